@@ -22,6 +22,10 @@ TDM::TDM(TDMR *dmr, int kind, QObject *parent)
     registerDataset(m_mainCfg->cdsMainCFG(), [cfg = m_mainCfg] { cfg->cdsMainCFG()->Close(); });
     for (TKV_ClientDataSet *list : m_mainCfg->lists())
         registerDataset(list, [list] { list->Close(); });
+    // A connection lost under the program changes the caption and the actions at once.
+    if (dmr)
+        connect(&dmr->session(), &KvSession::connectionLostDetected, this,
+                [this] { Q_EMIT connectionStateChanged(); });
     DM = this;
 }
 

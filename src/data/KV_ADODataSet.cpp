@@ -28,7 +28,7 @@ void TKV_ADODataSet::setSqlSubstitutions(const TSqlSubstitutions &substitutions)
 {
     m_substitutions.Clear();
     for (int i = 0; i < substitutions.Count(); ++i)
-        m_substitutions.Add(substitutions.GetItem(i).Name, substitutions.GetItem(i).Value);
+        m_substitutions.Add() = substitutions.GetItem(i);
 }
 
 TSqlSubstitution *TKV_ADODataSet::SubstitutionByName(const QString &name, QString *error)

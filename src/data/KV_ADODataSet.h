@@ -11,9 +11,9 @@ class KvSession;
 // The server-side SQL dataset: a statement template with "&NAME" substitutions and ":NAME"
 // parameters, run on the session's one connection. Providers fetch client datasets through
 // it; helper queries open it, read a value and drop it. Numbers with decimals arrive as
-// double, whole numbers as int64.
+// exact decimals (KvDecimal), whole numbers as int64.
 //
-// Calling order with substitutions: Close, SubstitutionByName(...)->Value = ...,
+// Calling order with substitutions: Close, SubstitutionByName(...)->setValue(...),
 // ApplySubstitutions, Parameters, Open, read, Close.
 class TKV_ADODataSet : public QObject
 {

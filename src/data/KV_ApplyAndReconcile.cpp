@@ -3,18 +3,44 @@
 #include "KV_LIB.h"
 #include "KV_db.h"
 
-void ApplyAndCommit(TKV_ClientDataSet &dataSet)
+namespace {
+
+// Once per dataset and session: signing in again saves what the dataset kept.
+void saveOnReconnect(TKV_ClientDataSet &dataSet, KvSession *session)
+{
+    const char *property = "kvSavedOnReconnect";
+    if (dataSet.property(property).value<QObject *>() == session)
+        return;
+    dataSet.setProperty(property, QVariant::fromValue<QObject *>(session));
+    QObject::connect(session, &KvSession::reconnected, &dataSet, [&dataSet] {
+        if (dataSet.Active() && dataSet.ChangeCount() > 0)
+            ApplyAndCommit(dataSet);
+    });
+}
+
+} // namespace
+
+bool ApplyAndCommit(TKV_ClientDataSet &dataSet)
 {
     if (dataSet.ChangeCount() <= 0)
-        return;
-    dataSet.ApplyUpdates(-1);
-    if (KvSession *session = dataSet.session())
-        session->CommitWork();
+        return true;
+    KvSession *session = dataSet.session();
+    if (session)
+        saveOnReconnect(dataSet, session);
+    const int refused = dataSet.ApplyUpdates(-1);
+    if (!session)
+        return refused == 0;
+    if (session->connectionLost())
+        return false; // reported once by the session; the changes wait for the next sign-in
+    // a refused commit is reported by the session
+    return session->CommitWork() && refused == 0;
 }
 
 KvReconcileAction ReportReconcileError(TKV_ClientDataSet &dataSet, KvUpdateKind kind,
                                        const KvUpdateError &error)
 {
+    if (error.ConnectionLost)
+        return KvReconcileAction::Skip; // not refused: it waits for the connection
     const QString heading = QStringLiteral("Ошибка обновления - %1").arg(dataSet.objectName());
     QString word;
     switch (kind) {

@@ -4,11 +4,16 @@
 
 // The apply-and-commit pattern of every editable list and the shared report of refused rows.
 
-// When the dataset has pending changes: ApplyUpdates(-1), then the session's CommitWork.
-// Used after each post and delete (then the list is refreshed) and before the list closes.
-void ApplyAndCommit(TKV_ClientDataSet &dataSet);
+// When the dataset has changes: ApplyUpdates(-1), then the session's CommitWork. Used after
+// each post and delete (then the list is refreshed) and before the list closes. True when
+// everything is durable. A refused commit is reported and the rows stay in the change log
+// with the user's values; a lost connection is reported once by the session, and when the
+// same account signs in again the dataset saves what it still holds.
+bool ApplyAndCommit(TKV_ClientDataSet &dataSet);
 
-// Shows and logs a refused row and answers Cancel (the row's change is undone):
+// Shows and logs a refused row and answers Cancel (the row's change is undone). A row that
+// could not be sent because the connection is gone is not refused: it answers Skip and the
+// change stays. A refused row is
 // "ERROR: Ошибка обновления - <dataset> <kind>\r<message> <context>", kind "Изменение",
 // "Добавление" or "Удаление"; written to the session's error log and shown in an error box.
 KvReconcileAction ReportReconcileError(TKV_ClientDataSet &dataSet, KvUpdateKind kind,

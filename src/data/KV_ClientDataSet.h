@@ -30,6 +30,9 @@ struct KvUpdateError
 {
     QString Message; // the server's message, or "Record changed by another user"
     QString Context; // the server's detail, when it gave one
+    QString SqlState; // the server's SQLSTATE of the refusal (empty when it never answered)
+    // The connection was lost: the row was not refused, it could not be sent.
+    bool ConnectionLost = false;
 };
 
 // Options of Locate.
@@ -191,10 +194,17 @@ public:
     bool AppendCopy();
 
     // ---- change log and apply ---------------------------------------------------------------
+    // Changes not yet durable: those still to send and those the server accepted in a unit
+    // of work that is not committed yet.
     int ChangeCount() const;
-    // Sends the change log through the provider, one statement per changed row; rows the
-    // server refuses go through OnReconcileError. maxErrors -1 tolerates any number.
-    // Answers the number of refused rows (-1 when nothing could be sent at all).
+    // Changes still to send (the rest of ChangeCount waits for the commit).
+    int PendingCount() const;
+    // Sends the pending changes through the provider, one statement per changed row; rows
+    // the server refuses go through OnReconcileError. maxErrors -1 tolerates any number.
+    // Accepted rows stay in the change log until the session commits; when the unit of work
+    // is undone instead (a rollback, a refused commit, a lost connection) they become
+    // pending again with the values the user gave them. Answers the number of refused rows
+    // (-1 when nothing could be sent at all).
     int ApplyUpdates(int maxErrors = -1);
     void CancelUpdates();
     // The change of the current row.

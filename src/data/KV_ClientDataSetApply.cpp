@@ -4,6 +4,7 @@
 #include "KV_ClientDataSetPrivate.h"
 
 #include "KV_Provider.h"
+#include "KV_LIB.h"
 #include "KV_db.h"
 
 #include <algorithm>
@@ -39,8 +40,8 @@ bool KvClientDataSetPrivate::slotValuesEqual(int column, uint32_t a, uint32_t b)
     case KvFieldType::Integer:
     case KvFieldType::DateTime:
         return col.intAt(a) == col.intAt(b);
-    case KvFieldType::Float:
-        return col.floatAt(a) == col.floatAt(b);
+    case KvFieldType::Decimal:
+        return col.decimalAt(a) == col.decimalAt(b); // 1.5 and 1.50 are one value
     case KvFieldType::Date:
         return col.dayAt(a) == col.dayAt(b);
     case KvFieldType::Boolean:
@@ -84,7 +85,87 @@ void KvClientDataSetPrivate::revert(const KvChange &change)
 
 int TKV_ClientDataSet::ChangeCount() const
 {
+    return int(d->changes.size() + d->applied.size());
+}
+
+int TKV_ClientDataSet::PendingCount() const
+{
     return int(d->changes.size());
+}
+
+void KvClientDataSetPrivate::watchSession(KvSession *session)
+{
+    if (!session || watchedSession == session)
+        return;
+    for (const QMetaObject::Connection &c : sessionConnections)
+        QObject::disconnect(c);
+    sessionConnections.clear();
+    watchedSession = session;
+    sessionConnections.push_back(
+        QObject::connect(session, &KvSession::workCommitted, q, [this] { applied.clear(); }));
+    sessionConnections.push_back(QObject::connect(session, &KvSession::workRolledBack, q, [this] {
+        if (applying)
+            rollbackPending = true;
+        else
+            restoreApplied();
+    }));
+}
+
+// The unit of work that held the applied rows is gone: they are pending again, merged with
+// what the user changed in them since.
+void KvClientDataSetPrivate::restoreApplied()
+{
+    if (applied.empty())
+        return;
+    std::vector<KvChange> merged;
+    std::vector<bool> used(changes.size(), false);
+    for (const KvChange &done : applied) {
+        const int p = changeOf(done.rec);
+        if (p < 0) {
+            merged.push_back(done);
+            continue;
+        }
+        used[size_t(p)] = true;
+        const KvChange &later = changes[size_t(p)];
+        if (later.kind == KvUpdateKind::Modify) {
+            merged.push_back(done.kind == KvUpdateKind::Insert
+                                 ? KvChange{KvUpdateKind::Insert, done.rec, NoSlot, 0}
+                                 : KvChange{KvUpdateKind::Modify, done.rec, done.origSlot, 0});
+        } else if (later.kind == KvUpdateKind::Delete) {
+            // a row added and deleted again leaves nothing to send
+            if (done.kind != KvUpdateKind::Insert)
+                merged.push_back(
+                    KvChange{KvUpdateKind::Delete, done.rec, done.origSlot, later.defaultPos});
+        } else {
+            merged.push_back(later);
+        }
+    }
+    for (size_t i = 0; i < changes.size(); ++i) {
+        if (!used[i])
+            merged.push_back(changes[i]);
+    }
+    changes = std::move(merged);
+    applied.clear();
+    ++version;
+    Q_EMIT q->dataChanged();
+    emitState();
+}
+
+void KvClientDataSetPrivate::assignApplied(uint32_t rec, const KvField *field, const QVariant &value)
+{
+    const uint32_t old = recSlot[rec];
+    for (size_t c = 0; c < store.columns.size(); ++c) {
+        KvColumn &column = store.columns[c];
+        column.appendValue(int(c) == field->m_column ? value : column.valueAt(old));
+    }
+    recSlot[rec] = store.slotCount() - 1;
+    removeFromIndexes(rec);
+    addToIndexes(rec);
+    calcCache.clear();
+    ++version;
+    const int pos = viewPosOf(rec);
+    if (controlsOn() && pos >= 0)
+        Q_EMIT q->rowChanged(pos);
 }
 
 bool TKV_ClientDataSet::IsRowChanged() const
@@ -134,6 +215,8 @@ int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
         d->fail(QStringLiteral("Missing data provider or data packet"), true);
         return -1;
     }
+    KvSession *session = p->session();
+    d->watchSession(session);
     struct Refusal
     {
         size_t change;
@@ -141,20 +224,36 @@ int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
     };
     std::vector<Refusal> refusals;
     std::vector<bool> accepted(d->changes.size(), false);
+    std::vector<quint64> serials(d->changes.size(), 0);
+    QStringList notes;
+    d->applying = true;
     for (size_t i = 0; i < d->changes.size(); ++i) {
         if (maxErrors >= 0 && int(refusals.size()) > maxErrors)
             break;
-        QString message;
-        QString context;
-        if (p->ApplyRow(d->makeDelta(d->changes[i]), &message, &context)) {
+        KvApplyOutcome outcome;
+        if (p->ApplyRow(d->makeDelta(d->changes[i]), outcome)) {
             accepted[i] = true;
+            serials[i] = session ? session->transactionSerial() : 0;
+            for (const auto &[field, value] : outcome.assigned)
+                d->assignApplied(d->changes[i].rec, field, value);
+            notes += outcome.notes;
             continue;
         }
-        refusals.push_back(Refusal{i, KvUpdateError{message, context}});
+        refusals.push_back(Refusal{i, KvUpdateError{outcome.message, outcome.context,
+                                                     outcome.sqlState, outcome.connectionLost}});
         // Without a connection the rest cannot go either: they stay in the change log.
-        if (p->connectionLost())
+        if (outcome.connectionLost || p->connectionLost())
             break;
     }
+    d->applying = false;
+    // Rows accepted in a unit of work that has been undone meanwhile are still to send.
+    for (size_t i = 0; i < accepted.size(); ++i) {
+        if (accepted[i] && (!session || session->transactionSerial() == 0 ||
+                            session->transactionSerial() != serials[i]))
+            accepted[i] = false;
+    }
+    for (const QString &note : std::as_const(notes))
+        ShowInfo(note);
 
     // Ask what becomes of each refused row, in order; undo in reverse order afterwards so
     // that deleted rows come back to their places.
@@ -180,10 +279,16 @@ int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
     }
     std::vector<KvChange> remaining;
     for (size_t i = 0; i < d->changes.size(); ++i) {
-        if (!accepted[i] && !undo[i])
+        if (accepted[i])
+            d->applied.push_back(d->changes[i]);
+        else if (!undo[i])
             remaining.push_back(d->changes[i]);
     }
     d->changes = std::move(remaining);
+    if (d->rollbackPending) {
+        d->rollbackPending = false;
+        d->restoreApplied();
+    }
     if (anyUndo) {
         d->calcCache.clear();
         d->rebuildView();

@@ -157,6 +157,7 @@ void KvClientDataSetPrivate::resetRows(uint32_t count)
     std::iota(recSlot.begin(), recSlot.end(), 0u);
     defaultOrder = recSlot;
     changes.clear();
+    applied.clear();
     calcCache.clear();
     editing = inserting = false;
     editRec = NoRec;
@@ -237,6 +238,7 @@ void TKV_ClientDataSet::Close()
     d->fieldNamesIndex.order.clear();
     d->filteredView.clear();
     d->changes.clear();
+    d->applied.clear();
     d->calcCache.clear();
     d->fetchedMasterKeys.clear();
     d->lastMasterKey.clear();

@@ -114,6 +114,14 @@ int compareVariants(const QVariant &a, const QVariant &b, bool caseInsensitive)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (IsDecimalVariant(a) || IsDecimalVariant(b)) {
+        bool okA = false;
+        bool okB = false;
+        const KvDecimal x = DecimalFromVariant(a, &okA);
+        const KvDecimal y = DecimalFromVariant(b, &okB);
+        if (okA && okB)
+            return x < y ? -1 : (y < x ? 1 : 0);
+    }
     if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
         return a.toString().compare(b.toString(),
                                     caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
@@ -141,8 +149,8 @@ int compareSlots(const KvColumn &column, uint32_t a, uint32_t b, bool caseInsens
     case KvFieldType::Integer:
     case KvFieldType::DateTime:
         return sign(column.intAt(a), column.intAt(b));
-    case KvFieldType::Float:
-        return sign(column.floatAt(a), column.floatAt(b));
+    case KvFieldType::Decimal:
+        return sign(column.decimalAt(a), column.decimalAt(b));
     case KvFieldType::Date:
         return sign(column.dayAt(a), column.dayAt(b));
     case KvFieldType::Boolean:
@@ -211,7 +219,7 @@ void sortByKeys(std::vector<Key> &keys, std::vector<uint32_t> &order, bool desce
 
 struct NumberKey
 {
-    double value;
+    KvDecimal value;
     uint32_t rec;
 };
 
@@ -281,11 +289,11 @@ void sortOneColumn(const KvColumn &column, const std::vector<uint32_t> &recSlot,
         finish(keys, [](const IntKey &a, const IntKey &b) { return a.value < b.value; });
         break;
     }
-    case KvFieldType::Float: {
+    case KvFieldType::Decimal: {
         std::vector<NumberKey> keys;
         keys.reserve(values.size());
         for (uint32_t rec : values)
-            keys.push_back(NumberKey{column.floatAt(recSlot[rec]), rec});
+            keys.push_back(NumberKey{column.decimalAt(recSlot[rec]), rec});
         finish(keys, [](const NumberKey &a, const NumberKey &b) { return a.value < b.value; });
         break;
     }
@@ -647,8 +655,8 @@ bool KvClientDataSetPrivate::prepareMatchers(const QString &keyFields, const QVa
         case KvFieldType::DateTime:
             m.i = KvColumn::microsFromDateTime(converted.toDateTime());
             break;
-        case KvFieldType::Float:
-            m.f = converted.toDouble();
+        case KvFieldType::Decimal:
+            m.f = DecimalFromVariant(converted);
             break;
         case KvFieldType::Date:
             m.day = int32_t(converted.toDate().toJulianDay());
@@ -702,8 +710,8 @@ int KvClientDataSetPrivate::compareMatcher(const KvMatcher &m, uint32_t rec) con
     case KvFieldType::Integer:
     case KvFieldType::DateTime:
         return sign(column.intAt(slot), m.i);
-    case KvFieldType::Float:
-        return sign(column.floatAt(slot), m.f);
+    case KvFieldType::Decimal:
+        return sign(column.decimalAt(slot), m.f);
     case KvFieldType::Date:
         return sign(column.dayAt(slot), m.day);
     case KvFieldType::Boolean:
@@ -854,12 +862,11 @@ bool TKV_ClientDataSet::LocateByText(const QString &text)
                 value = v;
             break;
         }
-        case KvFieldType::Float: {
-            QString t = part.trimmed();
-            t.replace(QLatin1Char(','), QLatin1Char('.'));
-            const double v = t.isEmpty() ? 0.0 : t.toDouble(&ok);
+        case KvFieldType::Decimal: {
+            const QString t = part.trimmed();
+            const KvDecimal v = t.isEmpty() ? KvDecimal() : KvDecimal::fromString(t, &ok);
             if (ok || t.isEmpty())
-                value = v;
+                value = QVariant::fromValue(v);
             break;
         }
         case KvFieldType::Date:
@@ -919,14 +926,14 @@ bool KvClientDataSetPrivate::compileFilter(QString *error)
                           .replace(QStringLiteral("''"), QStringLiteral("'"));
         } else if (literal.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0) {
             bool ok = false;
-            const double number = literal.toDouble(&ok);
+            const KvDecimal number = KvDecimal::fromString(literal, &ok);
             if (!ok) {
                 if (error)
                     *error = QStringLiteral("Invalid filter: %1").arg(filterText);
                 filterTerms.clear();
                 return false;
             }
-            t.value = number;
+            t.value = QVariant::fromValue(number);
         }
         t.orWithNext = i < ors.size() && ors[i];
         filterTerms.push_back(t);

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include "KV_db.h"
+
 #include <cstring>
 
 #include <limits>
@@ -52,7 +54,7 @@ struct KvMatcher
     bool partial = false;         // text: the field starts with the value
     bool caseInsensitive = false; // text: compare folded
     int64_t i = 0;
-    double f = 0;
+    KvDecimal f;
     int32_t day = 0;
     bool b = false;
     std::vector<char> bytes; // text (folded when caseInsensitive)
@@ -140,6 +142,13 @@ struct KvClientDataSetPrivate
     std::unordered_map<uint32_t, std::vector<QVariant>> calcCache; // by slot
 
     std::vector<KvChange> changes;
+    // Changes the server accepted in the open unit of work: kept until it is committed,
+    // pending again when it is undone.
+    std::vector<KvChange> applied;
+    bool applying = false;        // ApplyUpdates is sending
+    bool rollbackPending = false; // the unit of work was undone while sending
+    QPointer<KvSession> watchedSession;
+    std::vector<QMetaObject::Connection> sessionConnections;
 
     // master and detail
     QPointer<TKV_ClientDataSet> master;
@@ -237,4 +246,7 @@ struct KvClientDataSetPrivate
     void revert(const KvChange &change);
     bool slotValuesEqual(int column, uint32_t a, uint32_t b) const;
     KvDeltaRow makeDelta(const KvChange &change) const;
+    void watchSession(KvSession *session);
+    void restoreApplied();
+    void assignApplied(uint32_t rec, const KvField *field, const QVariant &value);
 };

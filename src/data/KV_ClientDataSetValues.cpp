@@ -33,7 +33,7 @@ QString KvClientDataSetPrivate::lookupKey(const QVariantList &values)
         case QMetaType::Float:
         case QMetaType::Short:
         case QMetaType::Long:
-            key += QLatin1Char('n') + QString::number(v.toDouble(), 'g', 17);
+            key += QLatin1Char('n') + DecimalFromVariant(v).normalized().toString();
             break;
         case QMetaType::QDate:
             key += QLatin1Char('d') + QString::number(v.toDate().toJulianDay());
@@ -42,7 +42,10 @@ QString KvClientDataSetPrivate::lookupKey(const QVariantList &values)
             key += v.toBool() ? QStringLiteral("b1") : QStringLiteral("b0");
             break;
         default:
-            key += QLatin1Char('s') + v.toString();
+            if (IsDecimalVariant(v))
+                key += QLatin1Char('n') + v.value<KvDecimal>().normalized().toString();
+            else
+                key += QLatin1Char('s') + v.toString();
             break;
         }
     }
@@ -306,8 +309,9 @@ QVariant TKV_ClientDataSet::Aggregate(const QString &function, const QString &fi
     const KvField *field = FindField(fieldName);
     if (!field)
         return {};
-    double sum = 0;
+    KvDecimal sum;
     qlonglong count = 0;
+    const bool integral = field->DataType() == KvFieldType::Integer;
     QVariant best;
     for (int row = 0; row < n; ++row) {
         const QVariant v = d->value(field, d->viewRec(row));
@@ -315,7 +319,7 @@ QVariant TKV_ClientDataSet::Aggregate(const QString &function, const QString &fi
             continue;
         ++count;
         if (fn == QLatin1String("SUM") || fn == QLatin1String("AVG")) {
-            sum += v.toDouble();
+            sum += DecimalFromVariant(v);
         } else if (fn == QLatin1String("MIN") || fn == QLatin1String("MAX")) {
             if (best.isNull()) {
                 best = v;
@@ -329,9 +333,16 @@ QVariant TKV_ClientDataSet::Aggregate(const QString &function, const QString &fi
     }
     if (fn == QLatin1String("COUNT"))
         return count;
-    if (fn == QLatin1String("SUM"))
-        return sum;
-    if (fn == QLatin1String("AVG"))
-        return count ? QVariant(sum / double(count)) : QVariant();
+    // Sums are exact; whole-number fields sum to whole numbers, the average keeps the
+    // server's habit of 16 significant decimals at most.
+    if (fn == QLatin1String("SUM")) {
+        return integral ? QVariant(qlonglong(sum.toInt64())) : QVariant::fromValue(sum);
+    }
+    if (fn == QLatin1String("AVG")) {
+        if (count == 0)
+            return {};
+        return QVariant::fromValue(
+            sum.divided(KvDecimal(count), std::max(sum.scale(), 16)).normalized());
+    }
     return best;
 }

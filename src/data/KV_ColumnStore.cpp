@@ -23,8 +23,8 @@ void KvColumn::reserve(uint32_t rows)
     case KvFieldType::DateTime:
         m_ints.reserve(rows);
         break;
-    case KvFieldType::Float:
-        m_floats.reserve(rows);
+    case KvFieldType::Decimal:
+        m_decimals.reserve(rows);
         break;
     case KvFieldType::Date:
         m_days.reserve(rows);
@@ -55,8 +55,8 @@ void KvColumn::appendNull()
     case KvFieldType::DateTime:
         m_ints.push_back(0);
         break;
-    case KvFieldType::Float:
-        m_floats.push_back(0);
+    case KvFieldType::Decimal:
+        m_decimals.emplace_back();
         break;
     case KvFieldType::Date:
         m_days.push_back(0);
@@ -76,10 +76,14 @@ void KvColumn::appendInt(int64_t v)
     m_ints.push_back(v);
 }
 
-void KvColumn::appendFloat(double v)
+void KvColumn::appendDecimal(const KvDecimal &v)
 {
+    if (!v.isValid()) {
+        appendNull();
+        return;
+    }
     setNullBit(false);
-    m_floats.push_back(v);
+    m_decimals.push_back(v);
 }
 
 void KvColumn::appendDay(int32_t julianDay)
@@ -110,20 +114,20 @@ bool KvColumn::appendValue(const QVariant &value)
     bool ok = true;
     switch (m_type) {
     case KvFieldType::Integer: {
-        const qlonglong v = value.toLongLong(&ok);
-        if (ok) {
+        const qlonglong v = IsDecimalVariant(value) ? 0 : value.toLongLong(&ok);
+        if (ok && !IsDecimalVariant(value)) {
             appendInt(v);
         } else {
-            const double d = value.toDouble(&ok);
+            const KvDecimal d = DecimalFromVariant(value, &ok);
             if (ok)
-                appendInt(int64_t(d < 0 ? d - 0.5 : d + 0.5));
+                appendInt(d.toInt64());
         }
         break;
     }
-    case KvFieldType::Float: {
-        const double v = value.toDouble(&ok);
+    case KvFieldType::Decimal: {
+        const KvDecimal v = DecimalFromVariant(value, &ok);
         if (ok)
-            appendFloat(v);
+            appendDecimal(v);
         break;
     }
     case KvFieldType::Date: {
@@ -174,8 +178,8 @@ void KvColumn::appendFrom(const KvColumn &other, uint32_t slot)
         setNullBit(false);
         m_ints.push_back(other.m_ints[slot]);
         break;
-    case KvFieldType::Float:
-        appendFloat(other.m_floats[slot]);
+    case KvFieldType::Decimal:
+        appendDecimal(other.m_decimals[slot]);
         break;
     case KvFieldType::Date:
         appendDay(other.m_days[slot]);
@@ -205,8 +209,8 @@ void KvColumn::truncate(uint32_t count)
     case KvFieldType::DateTime:
         m_ints.resize(count);
         break;
-    case KvFieldType::Float:
-        m_floats.resize(count);
+    case KvFieldType::Decimal:
+        m_decimals.resize(count);
         break;
     case KvFieldType::Date:
         m_days.resize(count);
@@ -241,8 +245,9 @@ QVariant KvColumn::valueAt(uint32_t slot) const
     case KvFieldType::Integer:
         return null ? QVariant(QMetaType::fromType<qlonglong>())
                     : QVariant(qlonglong(m_ints[slot]));
-    case KvFieldType::Float:
-        return null ? QVariant(QMetaType::fromType<double>()) : QVariant(m_floats[slot]);
+    case KvFieldType::Decimal:
+        return null ? QVariant(QMetaType::fromType<KvDecimal>())
+                    : QVariant::fromValue(m_decimals[slot]);
     case KvFieldType::Date:
         return null ? QVariant(QMetaType::fromType<QDate>()) : QVariant(dateFromDay(m_days[slot]));
     case KvFieldType::DateTime:
@@ -307,7 +312,7 @@ const char *KvColumn::foldedAt(uint32_t slot, uint32_t *length) const
 
 size_t KvColumn::memoryBytes() const
 {
-    return bytesOf(m_nulls) + bytesOf(m_ints) + bytesOf(m_floats) + bytesOf(m_days) +
+    return bytesOf(m_nulls) + bytesOf(m_ints) + bytesOf(m_decimals) + bytesOf(m_days) +
            bytesOf(m_bytes) + bytesOf(m_arena) + bytesOf(m_offsets) + bytesOf(m_foldArena) +
            bytesOf(m_foldOffsets);
 }

@@ -6,23 +6,27 @@
 #include <QString>
 #include <QVariant>
 
+#include "KV_Decimal.h"
+
 #include <cstdint>
 #include <vector>
 
 // Typed column storage of fetched rows. A row lives in a "slot": slots are only appended, a
 // slot's values never change afterwards (an edited row gets a new slot). Numbers are int64
 // or double, dates a julian day, date-times microseconds since 2000-01-01, text one UTF-8
-// byte arena per column with offsets, plus a null bitmap. No QVariant per value.
+// byte arena per column with offsets, plus a null bitmap. No QVariant per value. Numbers with
+// decimals are exact (KvDecimal), never binary floating point.
 
 enum class KvFieldType : uint8_t {
     Unknown,
     String,  // text; stored as UTF-8
     Integer, // whole numbers of any size: int64
-    Float,   // numbers with decimals: double
+    Decimal, // numbers with decimals (numeric, and float columns read exactly): KvDecimal
     Boolean,
     Date,     // QDate
     DateTime, // QDateTime, no time zone
-    Blob      // raw bytes
+    Blob,     // raw bytes
+    Float = Decimal // the older name of Decimal
 };
 
 class KvColumn
@@ -38,7 +42,7 @@ public:
 
     bool isNull(uint32_t slot) const { return (m_nulls[slot >> 6] >> (slot & 63)) & 1u; }
     int64_t intAt(uint32_t slot) const { return m_ints[slot]; }     // Integer, DateTime
-    double floatAt(uint32_t slot) const { return m_floats[slot]; }  // Float
+    const KvDecimal &decimalAt(uint32_t slot) const { return m_decimals[slot]; } // Decimal
     int32_t dayAt(uint32_t slot) const { return m_days[slot]; }     // Date: julian day
     bool boolAt(uint32_t slot) const { return m_bytes[slot] != 0; } // Boolean
     // String and Blob: the bytes of the value (not terminated).
@@ -54,7 +58,7 @@ public:
     // Appending, one value per call, in slot order.
     void appendNull();
     void appendInt(int64_t v);
-    void appendFloat(double v);
+    void appendDecimal(const KvDecimal &v);
     void appendDay(int32_t julianDay);
     void appendBool(bool v);
     void appendBytes(const char *data, uint32_t length);
@@ -85,7 +89,7 @@ private:
     uint32_t m_count = 0;
     std::vector<uint64_t> m_nulls;
     std::vector<int64_t> m_ints;
-    std::vector<double> m_floats;
+    std::vector<KvDecimal> m_decimals;
     std::vector<int32_t> m_days;
     std::vector<uint8_t> m_bytes;
     std::vector<char> m_arena;

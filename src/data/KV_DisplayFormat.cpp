@@ -60,11 +60,10 @@ Section parseSection(const QString &format)
     return s;
 }
 
-// The digits of |value| rounded half away from zero to `decimals` places, taken from the
-// shortest decimal text of the double (so 2.345 rounds to 2.35 as a person expects).
-void decimalDigits(double value, int decimals, QString &intPart, QString &fracPart)
+// The digits of |value| rounded half away from zero to `decimals` places.
+void decimalDigits(const KvDecimal &value, int decimals, QString &intPart, QString &fracPart)
 {
-    const QString text = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+    const QString text = value.abs().toString();
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     intPart = point < 0 ? text : text.left(point);
     fracPart = point < 0 ? QString() : text.mid(point + 1);
@@ -94,14 +93,18 @@ void decimalDigits(double value, int decimals, QString &intPart, QString &fracPa
 
 QString FormatFloat(const QString &format, double value)
 {
-    if (format.isEmpty() || !std::isfinite(value)) {
-        if (std::isfinite(value) && std::fabs(value) < 1e15)
-            return QString::number(value, 'f', QLocale::FloatingPointShortest);
-        return QString::number(value, 'g', QLocale::FloatingPointShortest);
-    }
+    if (!std::isfinite(value))
+        return QString::number(value);
+    return FormatFloat(format, KvDecimal::fromDouble(value));
+}
+
+QString FormatFloat(const QString &format, const KvDecimal &value)
+{
+    if (format.isEmpty() || !value.isValid())
+        return value.normalized().toString();
     const QStringList sections = format.split(QLatin1Char(';'));
     Section section = parseSection(sections[0]);
-    bool minus = value < 0;
+    bool minus = value.sign() < 0;
     if (minus && sections.size() > 1 && !sections[1].isEmpty()) {
         section = parseSection(sections[1]);
         minus = false;
@@ -115,7 +118,7 @@ QString FormatFloat(const QString &format, double value)
         minus = false;
         if (sections.size() > 2 && !sections[2].isEmpty()) {
             section = parseSection(sections[2]);
-            decimalDigits(0.0, section.maxFrac, intPart, fracPart);
+            decimalDigits(KvDecimal(), section.maxFrac, intPart, fracPart);
         }
     }
     if (!section.hasDigits)

@@ -4,15 +4,13 @@
 #include "KV_DisplayFormat.h"
 #include "KV_LIB.h"
 
-#include <cmath>
 
 namespace {
 
-QString numberText(double v)
+// A number without a display format: exact, without trailing zero decimals.
+QString numberText(const QVariant &v)
 {
-    if (std::isfinite(v) && std::fabs(v) < 1e15)
-        return QString::number(v, 'f', QLocale::FloatingPointShortest);
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+    return DecimalFromVariant(v).normalized().toString();
 }
 
 // A number typed by a person: blanks dropped, "," read as the decimal point.
@@ -75,8 +73,8 @@ QString KvField::AsString() const
     switch (m_type) {
     case KvFieldType::Integer:
         return QString::number(v.toLongLong());
-    case KvFieldType::Float:
-        return numberText(v.toDouble());
+    case KvFieldType::Decimal:
+        return numberText(v);
     case KvFieldType::Date:
         return FormatShortDate(v.toDate());
     case KvFieldType::DateTime:
@@ -93,21 +91,26 @@ qint64 KvField::AsLargeInt() const
     const QVariant v = Value();
     if (v.isNull())
         return 0;
-    if (m_type == KvFieldType::Float)
-        return qint64(std::llround(v.toDouble()));
+    if (m_type == KvFieldType::Decimal || IsDecimalVariant(v))
+        return DecimalFromVariant(v).toInt64();
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
-    return ok ? n : qint64(std::llround(TextToFloat(v)));
+    return ok ? n : TextToFloat(v).toInt64();
+}
+
+KvDecimal KvField::AsDecimal() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return {};
+    bool ok = false;
+    const KvDecimal n = DecimalFromVariant(v, &ok);
+    return ok ? n : TextToFloat(v);
 }
 
 double KvField::AsFloat() const
 {
-    const QVariant v = Value();
-    if (v.isNull())
-        return 0;
-    bool ok = false;
-    const double n = v.toDouble(&ok);
-    return ok ? n : TextToFloat(v);
+    return AsDecimal().toDouble();
 }
 
 bool KvField::AsBoolean() const
@@ -164,12 +167,12 @@ QString KvField::formatValue(const QVariant &v) const
     switch (m_type) {
     case KvFieldType::Integer:
         if (!DisplayFormat.isEmpty())
-            return FormatFloat(DisplayFormat, v.toDouble());
+            return FormatFloat(DisplayFormat, DecimalFromVariant(v));
         return QString::number(v.toLongLong());
-    case KvFieldType::Float:
+    case KvFieldType::Decimal:
         if (!DisplayFormat.isEmpty())
-            return FormatFloat(DisplayFormat, v.toDouble());
-        return numberText(v.toDouble());
+            return FormatFloat(DisplayFormat, DecimalFromVariant(v));
+        return numberText(v);
     case KvFieldType::Date: {
         const QDate date = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
         return DisplayFormat.isEmpty() ? FormatShortDate(date) : date.toString(DisplayFormat);
@@ -204,11 +207,12 @@ QVariant KvField::convert(const QVariant &value, bool *ok) const
     QVariant result;
     switch (m_type) {
     case KvFieldType::Integer: {
-        if (isNumberType(value) || value.typeId() == QMetaType::Bool) {
-            const double d = value.toDouble();
-            result = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float
-                         ? QVariant(qlonglong(std::llround(d)))
-                         : QVariant(value.toLongLong());
+        if (isNumberType(value) || value.typeId() == QMetaType::Bool ||
+            IsDecimalVariant(value)) {
+            const bool fraction = value.typeId() == QMetaType::Double ||
+                                  value.typeId() == QMetaType::Float || IsDecimalVariant(value);
+            result = fraction ? QVariant(qlonglong(DecimalFromVariant(value).toInt64()))
+                              : QVariant(value.toLongLong());
             break;
         }
         const QString t = numberInput(value.toString());
@@ -216,20 +220,18 @@ QVariant KvField::convert(const QVariant &value, bool *ok) const
         if (good) {
             result = n;
         } else {
-            const double d = t.toDouble(&good);
+            const KvDecimal d = KvDecimal::fromString(t, &good);
             if (good)
-                result = qlonglong(std::llround(d));
+                result = qlonglong(d.toInt64());
         }
         break;
     }
-    case KvFieldType::Float: {
-        if (isNumberType(value)) {
-            result = value.toDouble();
-            break;
-        }
-        const double d = numberInput(value.toString()).toDouble(&good);
+    case KvFieldType::Decimal: {
+        const KvDecimal d = isNumberType(value) || IsDecimalVariant(value)
+                                ? DecimalFromVariant(value, &good)
+                                : KvDecimal::fromString(numberInput(value.toString()), &good);
         if (good)
-            result = d;
+            result = QVariant::fromValue(d);
         break;
     }
     case KvFieldType::Boolean:
@@ -287,8 +289,8 @@ QVariant KvField::convert(const QVariant &value, bool *ok) const
             result = s.isEmpty() ? QVariant() : QVariant(s);
         } else if (value.typeId() == QMetaType::QDate) {
             result = FormatShortDate(value.toDate());
-        } else if (value.typeId() == QMetaType::Double) {
-            result = numberText(value.toDouble());
+        } else if (value.typeId() == QMetaType::Double || IsDecimalVariant(value)) {
+            result = numberText(value);
         } else {
             result = value.toString();
         }

@@ -62,7 +62,7 @@ public:
     Qt::Alignment alignment() const;
     bool isNumeric() const
     {
-        return m_type == KvFieldType::Integer || m_type == KvFieldType::Float;
+        return m_type == KvFieldType::Integer || m_type == KvFieldType::Decimal;
     }
 
     // ---- the current row -------------------------------------------------------------
@@ -71,7 +71,8 @@ public:
     QString AsString() const;  // values as text: numbers with ".", dates "DD/MM/YYYY"
     qint64 AsLargeInt() const; // 0 for null
     int AsInteger() const { return int(AsLargeInt()); }
-    double AsFloat() const; // 0 for null
+    KvDecimal AsDecimal() const; // exact; 0 for null
+    double AsFloat() const;      // the nearest double, for non-money uses; 0 for null
     bool AsBoolean() const;
     QDate AsDate() const;
     QDateTime AsDateTime() const;
@@ -83,9 +84,11 @@ public:
     // value and sets this dataset's key fields. False when refused (the reason goes to the
     // dataset's LastError()).
     bool setValue(const QVariant &value);
+    bool setValue(const KvDecimal &value) { return setValue(QVariant::fromValue(value)); }
     bool setAsString(const QString &text);
     bool setAsInteger(qint64 v) { return setValue(QVariant::fromValue(v)); }
-    bool setAsFloat(double v) { return setValue(v); }
+    bool setAsDecimal(const KvDecimal &v) { return setValue(QVariant::fromValue(v)); }
+    bool setAsFloat(double v) { return setValue(v); } // read as its shortest decimal text
     bool setAsDate(const QDate &d) { return setValue(d); }
     bool setAsBoolean(bool v) { return setValue(v); }
     bool Clear() { return setValue(QVariant()); }

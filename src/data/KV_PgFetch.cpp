@@ -59,55 +59,46 @@ inline uint64_t be64(const char *p)
     return (uint64_t(be32(p)) << 32) | be32(p + 4);
 }
 
-// A binary numeric as double: digits in base 10000 with a weight; exact mantissas divide by
-// an exact power of ten (one correctly rounded operation), anything longer goes through text.
-bool numericToDouble(const char *p, int length, double *out)
+// A binary numeric as an exact decimal: digits in base 10000 with a weight and the display
+// scale. Up to 36 digits are gathered directly; anything longer goes through text.
+KvDecimal numericToDecimal(const char *p, int length)
 {
     if (length < 8)
-        return false;
+        return KvDecimal::invalid();
     const int ndigits = int16_t(be16(p));
     const int weight = int16_t(be16(p + 2));
     const uint16_t sign = be16(p + 4);
-    if (sign == 0xC000) {
-        *out = std::numeric_limits<double>::quiet_NaN();
-        return true;
-    }
-    if (sign == 0xD000 || sign == 0xF000) {
-        *out = sign == 0xD000 ? std::numeric_limits<double>::infinity()
-                              : -std::numeric_limits<double>::infinity();
-        return true;
-    }
+    const int dscale = be16(p + 6);
+    if (sign != 0x0000 && sign != 0x4000)
+        return KvDecimal::invalid(); // NaN and infinities have no exact value
     if (length < 8 + 2 * ndigits)
-        return false;
+        return KvDecimal::invalid();
     const char *digits = p + 8;
-    int last = ndigits;
-    while (last > 0 && be16(digits + 2 * (last - 1)) == 0)
-        --last;
-    if (last == 0) {
-        *out = 0.0;
-        return true;
-    }
-    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (last <= 4) {
-        uint64_t mantissa = 0;
-        for (int i = 0; i < last; ++i)
-            mantissa = mantissa * 10000 + be16(digits + 2 * i);
-        const int exponent = 4 * (weight - (last - 1));
-        if (mantissa < (uint64_t(1) << 53) && exponent >= -22 && exponent <= 22) {
-            double v = double(mantissa);
-            v = exponent >= 0 ? v * powers[exponent] : v / powers[-exponent];
-            *out = sign == 0x4000 ? -v : v;
-            return true;
+    if (ndigits <= 9 && dscale <= KvDecimal::MaxScale) {
+        KvDecimal::Int units = 0;
+        for (int i = 0; i < ndigits; ++i)
+            units = units * 10000 + be16(digits + 2 * i);
+        // units counts 10000^(weight - ndigits + 1); bring it to 10^-dscale
+        int exponent = 4 * (weight - ndigits + 1) + dscale;
+        bool exact = true;
+        for (; exponent > 0 && exact; --exponent) {
+            exact = units < (KvDecimal::Int(1) << 120);
+            units *= 10;
+        }
+        for (; exponent < 0; ++exponent)
+            units /= 10; // only zero digits beyond the display scale
+        if (exact) {
+            const KvDecimal d = KvDecimal::fromUnits(sign == 0x4000 ? -units : units, dscale);
+            if (d.isValid())
+                return d;
         }
     }
-    // Long mantissas: the decimal text, read correctly rounded.
     std::string text;
-    text.reserve(size_t(4 * last + 16));
+    text.reserve(size_t(4 * ndigits + 16));
     if (sign == 0x4000)
         text += '-';
-    for (int i = 0; i < last; ++i) {
+    text += '0';
+    for (int i = 0; i < ndigits; ++i) {
         char buf[5];
         const unsigned d = be16(digits + 2 * i);
         buf[0] = char('0' + d / 1000);
@@ -117,9 +108,9 @@ bool numericToDouble(const char *p, int length, double *out)
         text.append(buf, 4);
     }
     text += 'e';
-    text += std::to_string(4 * (weight - (last - 1)));
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), *out);
-    return result.ec == std::errc();
+    text += std::to_string(4 * (weight - (ndigits - 1)));
+    return KvDecimal::fromString(QString::fromLatin1(text.data(), qsizetype(text.size())))
+        .withScale(std::min(dscale, KvDecimal::MaxScale));
 }
 
 // One column's parser, chosen once per column.
@@ -149,24 +140,19 @@ void appendBinary(const ColumnReader &reader, const char *p, int length)
         const uint32_t bits = be32(p);
         float f;
         std::memcpy(&f, &bits, 4);
-        column.appendFloat(f);
+        column.appendDecimal(KvDecimal::fromDouble(f));
         return;
     }
     case Float8Oid: {
         const uint64_t bits = be64(p);
         double d;
         std::memcpy(&d, &bits, 8);
-        column.appendFloat(d);
+        column.appendDecimal(KvDecimal::fromDouble(d));
         return;
     }
-    case NumericOid: {
-        double d = 0;
-        if (numericToDouble(p, length, &d))
-            column.appendFloat(d);
-        else
-            column.appendNull();
+    case NumericOid:
+        column.appendDecimal(numericToDecimal(p, length));
         return;
-    }
     case BoolOid:
         column.appendBool(p[0] != 0);
         return;
@@ -230,43 +216,11 @@ struct BoundValues
 
 void bind(BoundValues &bound, const QVariant &value)
 {
-    QByteArray text;
-    int format = 0;
-    bool null = value.isNull() || !value.isValid();
-    if (!null) {
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-            text = value.toBool() ? "true" : "false";
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            text = QByteArray::number(value.toDouble(), 'g', 17);
-            break;
-        case QMetaType::QDate:
-            text = value.toDate().toString(Qt::ISODate).toLatin1();
-            break;
-        case QMetaType::QDateTime:
-            text =
-                value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toLatin1();
-            break;
-        case QMetaType::QTime:
-            text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
-            break;
-        case QMetaType::QByteArray:
-            text = value.toByteArray();
-            format = 1;
-            break;
-        default:
-            text = value.toString().toUtf8();
-            break;
-        }
-    }
-    bound.storage.push_back(text);
-    bound.lengths.push_back(int(text.size()));
-    bound.formats.push_back(format);
-    bound.values.push_back(nullptr);
-    if (!null)
-        bound.values.back() = bound.storage.back().constData();
+    const bool null = value.isNull() || !value.isValid();
+    bound.storage.push_back(null ? QByteArray() : KvPgText(value));
+    bound.lengths.push_back(int(bound.storage.back().size()));
+    bound.formats.push_back(value.typeId() == QMetaType::QByteArray ? 1 : 0);
+    bound.values.push_back(null ? nullptr : bound.storage.back().constData());
 }
 
 QString resultError(PGresult *result, PGconn *conn)
@@ -291,6 +245,27 @@ void simple(PGconn *conn, const char *sql)
 
 } // namespace
 
+QByteArray KvPgText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? "true" : "false";
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return KvDecimal::fromDouble(value.toDouble()).toString().toLatin1();
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toLatin1();
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
+    case QMetaType::QByteArray:
+        return value.toByteArray();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
 KvFieldType KvFieldTypeForOid(unsigned int typeOid)
 {
     switch (typeOid) {
@@ -302,7 +277,7 @@ KvFieldType KvFieldTypeForOid(unsigned int typeOid)
     case Float4Oid:
     case Float8Oid:
     case NumericOid:
-        return KvFieldType::Float;
+        return KvFieldType::Decimal;
     case BoolOid:
         return KvFieldType::Boolean;
     case DateOid:
@@ -359,9 +334,12 @@ bool KvPgFetch(KvSession *session, const QString &statement, const KvParams &par
                      bound.lengths.data(), bound.formats.data(), 1);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const QString message = resultError(result, conn);
         if (error)
-            *error = resultError(result, conn);
+            *error = message;
         PQclear(result);
+        if (session->checkConnectionLost(message))
+            return false;
         if (guarded)
             simple(conn, "ROLLBACK TO SAVEPOINT kv_fetch");
         return false;

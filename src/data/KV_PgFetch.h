@@ -15,3 +15,7 @@ bool KvPgFetch(KvSession *session, const QString &statement, const KvParams &par
 
 // The field type the client keeps for a server type.
 KvFieldType KvFieldTypeForOid(unsigned int typeOid);
+
+// A value as the server reads it in text format (bytea: the raw bytes, sent in binary).
+// Exact decimals keep every digit; doubles are written as their shortest decimal text.
+QByteArray KvPgText(const QVariant &value);

@@ -7,7 +7,6 @@
 
 #include <QSqlQuery>
 
-#include <libpq-fe.h>
 
 namespace {
 
@@ -22,28 +21,6 @@ QString quoteIdentifier(const QString &name)
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-// The server's text "ERROR:  message\nDETAIL:  detail" split into message and detail.
-void splitServerError(const QString &text, QString *message, QString *context)
-{
-    QString primary;
-    QString detail;
-    for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        line = line.trimmed();
-        if (line.startsWith(QLatin1String("DETAIL:"))) {
-            detail = line.mid(7).trimmed();
-        } else if (primary.isEmpty()) {
-            for (const char *prefix : {"ERROR:", "FATAL:"}) {
-                if (line.startsWith(QLatin1String(prefix)))
-                    line = line.mid(int(qstrlen(prefix))).trimmed();
-            }
-            primary = line;
-        }
-    }
-    *message = primary.isEmpty() ? text.trimmed() : primary;
-    if (context)
-        *context = detail;
 }
 
 } // namespace
@@ -182,6 +159,24 @@ bool TKV_DataSetProvider::resolveTable(QString *error)
     return true;
 }
 
+QString TKV_DataSetProvider::columnOf(const KvField *field) const
+{
+    if (!field->isData() || field->originTable() != m_tableOid)
+        return {};
+    const size_t number = size_t(field->originColumn());
+    return number < m_tableColumns.size() ? m_tableColumns[number] : QString();
+}
+
+void TKV_DataSetProvider::addNumberField(const QString &field, const QString &groupFields,
+                                         bool announce)
+{
+    NumberRule rule;
+    rule.field = field;
+    rule.groupFields = groupFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    rule.announce = announce;
+    m_numbers.push_back(rule);
+}
+
 bool TKV_DataSetProvider::BuildStatement(const KvDeltaRow &row, KvApplyStatement &statement,
                                          QString *error)
 {
@@ -193,14 +188,6 @@ bool TKV_DataSetProvider::BuildStatement(const KvDeltaRow &row, KvApplyStatement
     }
     if (!resolveTable(error))
         return false;
-
-    // The table's column a field is written to; empty for fields of other tables.
-    auto columnOf = [this](const KvField *field) -> QString {
-        if (!field->isData() || field->originTable() != m_tableOid)
-            return {};
-        const size_t number = size_t(field->originColumn());
-        return number < m_tableColumns.size() ? m_tableColumns[number] : QString();
-    };
 
     if (row.kind == KvDeltaRow::Insert) {
         QStringList columns;
@@ -287,38 +274,137 @@ bool TKV_DataSetProvider::BuildStatement(const KvDeltaRow &row, KvApplyStatement
 bool TKV_DataSetProvider::connectionLost() const
 {
     KvSession *kv = session();
-    PGconn *conn = kv ? kv->pgConnection() : nullptr;
-    return !conn || PQstatus(conn) == CONNECTION_BAD;
+    return !kv || !kv->isConnected();
+}
+
+namespace {
+
+KvDeltaValue *deltaValue(KvDeltaRow &row, const QString &name)
+{
+    for (KvDeltaValue &value : row.values) {
+        if (value.field->FieldName().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return &value;
+    }
+    return nullptr;
+}
+
+void takeFailure(const KvExecResult &result, KvApplyOutcome &outcome)
+{
+    outcome.message = result.message;
+    outcome.context = result.detail;
+    outcome.sqlState = result.sqlState;
+    outcome.connectionLost = result.connectionLost;
+}
+
+} // namespace
+
+bool TKV_DataSetProvider::takeFreeNumbers(KvDeltaRow &row, KvApplyOutcome &outcome)
+{
+    KvSession *kv = session();
+    for (const NumberRule &rule : m_numbers) {
+        KvDeltaValue *number = deltaValue(row, rule.field);
+        if (!number || number->newValue.isNull())
+            continue;
+        const QString column = columnOf(number->field);
+        if (column.isEmpty())
+            continue;
+        QStringList group;
+        QVariantList groupValues;
+        for (const QString &name : rule.groupFields) {
+            const KvDeltaValue *value = deltaValue(row, name);
+            const QString groupColumn = value ? columnOf(value->field) : QString();
+            if (groupColumn.isEmpty())
+                continue;
+            if (value->newValue.isNull()) {
+                group << quoteIdentifier(groupColumn) + QStringLiteral(" is null");
+            } else {
+                group << quoteIdentifier(groupColumn) + QStringLiteral(" = ?");
+                groupValues << value->newValue;
+            }
+        }
+        // The lock is taken in a statement of its own: the check after it must see what
+        // the user who held the lock has committed.
+        const KvExecResult lock = kv->execute(
+            QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"), {m_tableName.toLower()});
+        if (!lock.ok) {
+            takeFailure(lock, outcome);
+            return false;
+        }
+        const QString where = group.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(" and ") + group.join(QStringLiteral(" and "));
+        const QString whereMax = group.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral(" where ") + group.join(QStringLiteral(" and "));
+        const QString sql =
+            QStringLiteral("select case when exists (select 1 from %1 where %2 = ?%3) then "
+                           "(select coalesce(max(%2), 0) + 1 from %1%4) end")
+                .arg(m_tableName, quoteIdentifier(column), where, whereMax);
+        const KvExecResult check = kv->execute(sql, QVariantList{number->newValue} + groupValues +
+                                                        groupValues);
+        if (!check.ok) {
+            takeFailure(check, outcome);
+            return false;
+        }
+        if (check.firstValue.isEmpty())
+            continue;
+        const QVariant taken = number->newValue;
+        const QVariant next = QVariant(check.firstValue.toLongLong());
+        number->newValue = next;
+        outcome.assigned.emplace_back(number->field, next);
+        if (rule.announce)
+            outcome.notes << QStringLiteral("Номер %1 уже занят другим пользователем; записи "
+                                            "присвоен номер %2.")
+                                 .arg(taken.toString(), next.toString());
+    }
+    return true;
 }
 
 bool TKV_DataSetProvider::ApplyRow(const KvDeltaRow &row, QString *error, QString *context)
 {
-    KvApplyStatement statement;
-    QString message;
-    if (!BuildStatement(row, statement, &message)) {
+    KvApplyOutcome outcome;
+    const bool ok = ApplyRow(row, outcome);
+    if (!ok) {
         if (error)
-            *error = message;
+            *error = outcome.message;
+        if (context)
+            *context = outcome.context;
+    }
+    return ok;
+}
+
+bool TKV_DataSetProvider::ApplyRow(const KvDeltaRow &row, KvApplyOutcome &outcome)
+{
+    KvSession *kv = session();
+    if (!kv || !kv->isConnected()) {
+        outcome.message = QStringLiteral("Нет соединения с БД");
+        outcome.connectionLost = kv && kv->connectionLost();
+        return false;
+    }
+    KvDeltaRow adjusted = row;
+    QString message;
+    if (!resolveTable(&message)) {
+        outcome.message = message;
+        outcome.connectionLost = kv->connectionLost();
+        return false;
+    }
+    if (row.kind == KvDeltaRow::Insert && !m_numbers.empty() && !m_readOnly &&
+        !takeFreeNumbers(adjusted, outcome))
+        return false;
+    KvApplyStatement statement;
+    if (!BuildStatement(adjusted, statement, &message)) {
+        outcome.message = message;
         return false;
     }
     if (statement.empty())
         return true;
-    KvSession *kv = session();
-    if (!kv || !kv->isConnected()) {
-        if (error)
-            *error = QStringLiteral("Нет соединения с БД");
+    const KvExecResult result = kv->execute(statement.sql, statement.values);
+    if (!result.ok) {
+        takeFailure(result, outcome);
         return false;
     }
-    QSqlQuery query(kv->database());
-    if (!kv->run(query, statement.sql, statement.values, &message, true)) {
-        QString primary;
-        splitServerError(message, &primary, context);
-        if (error)
-            *error = primary;
-        return false;
-    }
-    if (statement.mustTouchRow && query.numRowsAffected() == 0) {
-        if (error)
-            *error = QStringLiteral("Record changed by another user");
+    if (statement.mustTouchRow && result.rowsAffected == 0) {
+        outcome.message = QStringLiteral("Record changed by another user");
         return false;
     }
     return true;

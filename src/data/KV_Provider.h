@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 
 #include <vector>
@@ -28,6 +29,18 @@ struct KvDeltaRow
     enum Kind { Insert, Modify, Delete };
     Kind kind = Modify;
     std::vector<KvDeltaValue> values; // every data field of the row
+};
+
+// What became of one changed row sent to the server.
+struct KvApplyOutcome
+{
+    QString message;  // why the server refused the row
+    QString context;  // the server's detail
+    QString sqlState; // the refusal's SQLSTATE
+    bool connectionLost = false;
+    // Values the provider gave the row while saving it (a number another user had taken).
+    std::vector<std::pair<const KvField *, QVariant>> assigned;
+    QStringList notes; // one information line each, for the user
 };
 
 // A statement the provider runs for a changed row.
@@ -77,9 +90,19 @@ public:
     // The statement for one changed row (empty when an update changes nothing). False with
     // *error when none can be built (read-only, no key fields, unknown table).
     bool BuildStatement(const KvDeltaRow &row, KvApplyStatement &statement, QString *error);
-    // Runs the statement of one changed row in the session's unit of work. False with
-    // *error and *context when the server refused it or it touched no row.
+    // Runs the statement of one changed row in the session's unit of work (a prepared
+    // statement per table and kind, one round trip). False with the reason in the outcome
+    // when the server refused it or it touched no row.
+    bool ApplyRow(const KvDeltaRow &row, KvApplyOutcome &outcome);
     bool ApplyRow(const KvDeltaRow &row, QString *error, QString *context = nullptr);
+
+    // A number users see (or a key taken as MAX+1) that must stay unique among the rows
+    // of TableName, or among those with the same groupFields (";"-separated). When a new
+    // row is saved, under a lock per table held to the end of the unit of work, a number
+    // that another user's row holds already is replaced by the next free one; with
+    // announce, the user is told the new number.
+    void addNumberField(const QString &field, const QString &groupFields = {},
+                        bool announce = true);
 
     // Whether the session's connection to the server is gone.
     bool connectionLost() const;
@@ -94,6 +117,16 @@ private:
     bool statementFor(const QString &commandText, const KvParams &params, QString &statement,
                       KvParams &values, QString *error) const;
     bool resolveTable(QString *error);
+    bool takeFreeNumbers(KvDeltaRow &row, KvApplyOutcome &outcome);
+    QString columnOf(const KvField *field) const;
+
+    struct NumberRule
+    {
+        QString field;
+        QStringList groupFields;
+        bool announce = true;
+    };
+    std::vector<NumberRule> m_numbers;
 
     QPointer<TKV_ADODataSet> m_dataSet;
     QString m_tableName;

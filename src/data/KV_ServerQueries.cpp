@@ -45,8 +45,12 @@ bool NextSequenceValue(KvSession &session, const QString &sequenceName, qint64 &
 qint64 NextNumber(KvSession &session, const QString &column, const QString &table,
                   const QString &condition, const QVariantList &conditionValues)
 {
-    if (!plainName(column) || !plainName(table))
+    // The condition is the program's own text with "?" for every value.
+    if (!plainName(column) || !plainName(table) || condition.contains(QLatin1Char('\'')) ||
+        condition.contains(QLatin1Char(';'))) {
+        session.LogError(QStringLiteral("NextNumber: invalid condition %1").arg(condition));
         return 0;
+    }
     const QString sql =
         QStringLiteral("select (MAX(%1)+1) as NEXT_NO from %2 %3").arg(column, table, condition);
     bool ok = false;
@@ -56,7 +60,7 @@ qint64 NextNumber(KvSession &session, const QString &column, const QString &tabl
         session.LogError(message);
         return 0;
     }
-    return v.isNull() ? 1 : qint64(v.toDouble());
+    return v.isNull() ? 1 : v.toLongLong();
 }
 
 bool NextCheckedId(KvSession &session, const QString &sequenceName, const QString &column,
@@ -85,15 +89,27 @@ bool NextCheckedId(KvSession &session, const QString &sequenceName, const QStrin
 }
 
 bool IsReferenced(KvSession &session, const QString &column, const QString &table,
-                  const QVariant &value)
+                  const QVariant &value, QString *error)
 {
-    if (!plainName(column) || !plainName(table))
+    if (value.isNull())
         return false;
+    QString message;
     bool ok = false;
-    const QVariant count = session.selectValue(
-        QStringLiteral("select count(*) as Q_Rec from ZOLT.%1 where %2 = ?").arg(table, column),
-        {value}, &ok);
-    return ok && !count.isNull() && count.toLongLong() > 0;
+    QVariant count;
+    if (!plainName(column) || !plainName(table)) {
+        message = QStringLiteral("Invalid table or column name: %1.%2").arg(table, column);
+    } else {
+        count = session.selectValue(
+            QStringLiteral("select count(*) as Q_Rec from ZOLT.%1 where %2 = ?").arg(table, column),
+            {value}, &ok, &message);
+    }
+    if (!ok) {
+        session.LogError(message);
+        if (error)
+            *error = QStringLiteral("Не удалось проверить ссылки на запись: %1").arg(message);
+        return true;
+    }
+    return !count.isNull() && count.toLongLong() > 0;
 }
 
 bool AssignNextId(TKV_ClientDataSet &dataSet, const QString &keyField, const QString &sequenceName)

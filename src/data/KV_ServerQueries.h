@@ -29,10 +29,11 @@ bool NextCheckedId(KvSession &session, const QString &sequenceName, const QStrin
 qint64 NextNumber(KvSession &session, const QString &column, const QString &table,
                   const QString &condition = {}, const QVariantList &conditionValues = {});
 
-// Whether some row of ZOLT.<table> holds value in column; false when none, on null and when
-// the statement fails.
+// Whether some row of ZOLT.<table> holds value in column; false when none and on null.
+// When the check itself fails (no connection, a server error) the answer is true, so that a
+// delete guarded by it is refused, and *error says why.
 bool IsReferenced(KvSession &session, const QString &column, const QString &table,
-                  const QVariant &value);
+                  const QVariant &value, QString *error = nullptr);
 
 // The new-row rule of the lists: the key field gets the sequence's next value. When the
 // sequence answers null, the error box "Ошибка поиска идентификатора записи" and false (the

@@ -1,16 +1,75 @@
 #include "KV_SqlSubstitutions.h"
 
+#include "KV_LIB.h"
+
+KvSqlFragment KvSqlFragment::raw(QString sql)
+{
+    KvSqlFragment f;
+    f.m_sql = std::move(sql);
+    return f;
+}
+
+KvSqlFragment KvSqlFragment::text(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    // A NUL would end the statement early on the server.
+    quoted.remove(QChar(0));
+    return raw(QLatin1Char('\'') + quoted + QLatin1Char('\''));
+}
+
+KvSqlFragment KvSqlFragment::integer(qint64 value)
+{
+    return raw(QString::number(value));
+}
+
+KvSqlFragment KvSqlFragment::decimal(const KvDecimal &value)
+{
+    return value.isValid() ? raw(value.toString()) : null();
+}
+
+KvSqlFragment KvSqlFragment::date(const QDate &value)
+{
+    return raw(OracleDateLiteral(value));
+}
+
+KvSqlFragment KvSqlFragment::null()
+{
+    return raw(QStringLiteral("Null"));
+}
+
+KvSqlFragment KvSqlFragment::integers(const QList<qint64> &values)
+{
+    if (values.isEmpty())
+        return null();
+    QStringList parts;
+    for (qint64 v : values)
+        parts << QString::number(v);
+    return raw(parts.join(QLatin1Char(',')));
+}
+
+KvSqlFragment KvSqlFragment::operator+(const KvSqlFragment &other) const
+{
+    return raw(m_sql + other.m_sql);
+}
+
+KvSqlFragment &KvSqlFragment::operator+=(const KvSqlFragment &other)
+{
+    m_sql += other.m_sql;
+    return *this;
+}
+
 TSqlSubstitution &TSqlSubstitutions::Add()
 {
     m_items.append(TSqlSubstitution());
     return m_items.last();
 }
 
-TSqlSubstitution &TSqlSubstitutions::Add(const QString &name, const QString &value)
+TSqlSubstitution &TSqlSubstitutions::Add(const QString &name, const KvSqlFragment &value)
 {
     TSqlSubstitution &item = Add();
     item.Name = name;
-    item.Value = value;
+    item.setValue(value);
     return item;
 }
 
@@ -66,7 +125,8 @@ bool isTerminator(QChar c)
 // toggles it, whichever opened the quote. With the flag off, "CC" gives one C and a single
 // C opens a name that runs to the first terminator met with the flag off (quotes inside
 // the name toggle the flag too); a name opened by a quote loses one leading and one
-// trailing quote character. The name's value replaces it and its terminator is consumed.
+// trailing quote character. The name's value replaces it; the terminator that ended the
+// name stays, so "in (&ID,2)" keeps its comma.
 QString ExpandSubstitutions(const QString &text, QChar substituteChar,
                             const TSqlSubstitutions &substitutions)
 {
@@ -111,8 +171,8 @@ QString ExpandSubstitutions(const QString &text, QChar substituteChar,
                 name.chop(1);
         }
         if (const TSqlSubstitution *item = substitutions.FindSubstitution(name))
-            out += item->Value;
-        i = j < n ? j + 1 : j;
+            out += item->Value();
+        i = j;
     }
     return out;
 }

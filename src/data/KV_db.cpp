@@ -1,6 +1,7 @@
 #include "KV_db.h"
 
 #include "KV_LIB.h"
+#include "KV_PgFetch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,6 +38,66 @@ QString valueText(const QVariant &value)
 {
     return value.isNull() ? QStringLiteral("Null") : value.toString();
 }
+
+const QString NoConnectionText = QStringLiteral("Нет соединения с БД");
+
+// "?" placeholders outside quoted text become $1, $2 ... for the server.
+QByteArray numberedPlaceholders(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+QString resultMessage(const PGresult *result, PGconn *conn, QString *detail, QString *state)
+{
+    QString text;
+    if (result) {
+        text = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+        if (detail)
+            *detail = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
+        if (state)
+            *state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+    }
+    if (text.isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return text;
+}
+
+// Bound values as the server's text (bytea in binary).
+struct PgValues
+{
+    std::vector<QByteArray> storage;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    explicit PgValues(const QVariantList &list)
+    {
+        storage.reserve(size_t(list.size()));
+        for (const QVariant &value : list) {
+            const bool null = value.isNull() || !value.isValid();
+            storage.push_back(null ? QByteArray() : KvPgText(value));
+            lengths.push_back(int(storage.back().size()));
+            formats.push_back(value.typeId() == QMetaType::QByteArray ? 1 : 0);
+            values.push_back(null ? nullptr : storage.back().constData());
+        }
+    }
+};
 
 } // namespace
 
@@ -86,7 +147,17 @@ bool KvSession::open(const ConnectionParams &params, QString *error)
             *error = message;
         return false;
     }
+    m_open = true;
     m_inTransaction = false;
+    m_unitFailed = false;
+    m_prepared.clear();
+    ++m_connectionSerial;
+    m_account = QStringLiteral("%1@%2:%3/%4")
+                    .arg(params.userName, params.host)
+                    .arg(params.port)
+                    .arg(params.database);
+    const bool again = m_lost && m_account == m_lostAccount;
+    m_lost = false;
     m_serverVersion = QString::fromLatin1(PQparameterStatus(pgConnection(), "server_version"));
     if (monitorOn())
         LogEvent(QStringLiteral("Connect complete "));
@@ -97,22 +168,26 @@ bool KvSession::open(const ConnectionParams &params, QString *error)
     if (monitorOn())
         LogEvent(QStringLiteral("Connected"));
     Q_EMIT connectionChanged(true);
+    // What the lists kept while the server was gone is saved once the sign-in is complete.
+    if (again)
+        QMetaObject::invokeMethod(
+            this, [this] { if (isConnected()) Q_EMIT reconnected(); }, Qt::QueuedConnection);
     return true;
 }
 
 void KvSession::close()
 {
-    if (!QSqlDatabase::contains(m_connectionName))
+    if (!m_open || !QSqlDatabase::contains(m_connectionName))
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.isOpen())
-        return;
     if (m_inTransaction)
         CommitWork();
     if (monitorOn())
         LogEvent(QStringLiteral("Disconnect "));
     db.close();
+    m_open = false;
     m_inTransaction = false;
+    m_prepared.clear();
     if (monitorOn())
         LogEvent(QStringLiteral("DisConnected"));
     Q_EMIT connectionChanged(false);
@@ -120,8 +195,8 @@ void KvSession::close()
 
 bool KvSession::isConnected() const
 {
-    return QSqlDatabase::contains(m_connectionName)
-           && QSqlDatabase::database(m_connectionName, false).isOpen();
+    // The driver's own answer follows the socket; a loss must first be noticed and reported.
+    return m_open && !m_lost;
 }
 
 QSqlDatabase KvSession::database() const
@@ -131,7 +206,7 @@ QSqlDatabase KvSession::database() const
 
 pg_conn *KvSession::pgConnection() const
 {
-    if (!isConnected())
+    if (!isConnected() || !QSqlDatabase::contains(m_connectionName))
         return nullptr;
     const QVariant handle = database().driver()->handle();
     // The driver registers the handle as "PGconn*" or, by its struct name, "pg_conn*".
@@ -140,14 +215,77 @@ pg_conn *KvSession::pgConnection() const
     return *static_cast<PGconn *const *>(handle.data());
 }
 
+PGconn *KvSession::readyConnection()
+{
+    PGconn *conn = pgConnection();
+    if (!conn)
+        return nullptr;
+    // A query the Qt driver left unfinished would refuse ours.
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
+        while (PGresult *pending = PQgetResult(conn))
+            PQclear(pending);
+    }
+    return conn;
+}
+
+bool KvSession::checkConnectionLost(const QString &reason)
+{
+    if (m_lost)
+        return true;
+    PGconn *conn = pgConnection();
+    if (!conn || PQstatus(conn) != CONNECTION_BAD)
+        return false;
+    QString why = reason.trimmed();
+    if (why.isEmpty() && conn)
+        why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    handleLostConnection(why);
+    return true;
+}
+
+void KvSession::handleLostConnection(const QString &reason)
+{
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_lostAccount = m_account;
+    const bool hadWork = m_inTransaction;
+    m_inTransaction = false;
+    if (m_unitDepth > 0)
+        m_unitFailed = true;
+    m_prepared.clear();
+    database().close();
+    m_open = false;
+    LogError(QStringLiteral("Соединение с сервером БД потеряно: ") + reason);
+    if (hadWork)
+        Q_EMIT workRolledBack(reason);
+    ShowError(QStringLiteral("Соединение с сервером БД потеряно.\n%1\n"
+                             "Несохранённые изменения остались в окнах программы: установите "
+                             "соединение снова («Установить соединение ...»), и они будут "
+                             "записаны.")
+                  .arg(reason));
+    Q_EMIT connectionLostDetected(reason);
+    Q_EMIT connectionChanged(false);
+}
+
 bool KvSession::simple(const QString &sql, QString *error)
 {
     QSqlQuery q(database());
     if (q.exec(sql))
         return true;
+    const QString message = errorText(q.lastError());
     if (error)
-        *error = errorText(q.lastError());
+        *error = message;
+    checkConnectionLost(message);
     return false;
+}
+
+bool KvSession::refuseWhileUnitFailed(QString *error) const
+{
+    if (m_unitDepth == 0 || !m_unitFailed)
+        return false;
+    if (error)
+        *error = QStringLiteral("Операция не выполнена: предыдущий шаг этой операции отменён");
+    return true;
 }
 
 bool KvSession::beginIfNeeded(QString *error)
@@ -157,6 +295,7 @@ bool KvSession::beginIfNeeded(QString *error)
     if (!simple(QStringLiteral("BEGIN"), error))
         return false;
     m_inTransaction = true;
+    ++m_transactionSerial;
     if (monitorOn())
         LogEvent(QStringLiteral("Begin transaction "));
     return true;
@@ -177,9 +316,11 @@ bool KvSession::run(QSqlQuery &query, const QString &sql, const QVariantList &va
 {
     if (!isConnected()) {
         if (error)
-            *error = QStringLiteral("Нет соединения с БД");
+            *error = NoConnectionText;
         return false;
     }
+    if (changesData && refuseWhileUnitFailed(error))
+        return false;
     monitorStatement(sql, values);
     if (changesData && !beginIfNeeded(error))
         return false;
@@ -194,14 +335,19 @@ bool KvSession::run(QSqlQuery &query, const QString &sql, const QVariantList &va
     } else {
         ok = query.prepare(sql);
         if (ok) {
-            for (const QVariant &value : values)
-                query.addBindValue(value);
+            for (const QVariant &value : values) {
+                // Exact numbers travel as their text; the driver knows no such type.
+                query.addBindValue(IsDecimalVariant(value) ? QVariant(value.toString()) : value);
+            }
             ok = query.exec();
         }
     }
     if (!ok) {
+        const QString message = errorText(query.lastError());
         if (error)
-            *error = errorText(query.lastError());
+            *error = message;
+        if (checkConnectionLost(message))
+            return false;
         if (guarded)
             simple(QStringLiteral("ROLLBACK TO SAVEPOINT kv_stmt"));
         return false;
@@ -209,6 +355,97 @@ bool KvSession::run(QSqlQuery &query, const QString &sql, const QVariantList &va
     if (guarded)
         simple(QStringLiteral("RELEASE SAVEPOINT kv_stmt"));
     return true;
+}
+
+KvExecResult KvSession::execute(const QString &sql, const QVariantList &values)
+{
+    KvExecResult result;
+    PGconn *conn = readyConnection();
+    if (!conn) {
+        result.message = NoConnectionText;
+        result.connectionLost = m_lost;
+        return result;
+    }
+    if (refuseWhileUnitFailed(&result.message))
+        return result;
+    monitorStatement(sql, values);
+    if (!beginIfNeeded(&result.message)) {
+        result.connectionLost = m_lost;
+        return result;
+    }
+    QByteArray name = m_prepared.value(sql);
+    const bool prepare = name.isEmpty();
+    if (prepare)
+        name = "kv_apply_" + QByteArray::number(++m_preparedCount);
+    const PgValues bound(values);
+    const int count = int(values.size());
+
+    // One round trip: savepoint, (prepare), statement, release.
+    if (PQenterPipelineMode(conn) != 1) {
+        result.message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        checkConnectionLost(result.message);
+        result.connectionLost = m_lost;
+        return result;
+    }
+    PQsendQueryParams(conn, "SAVEPOINT kv_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (prepare)
+        PQsendPrepare(conn, name.constData(), numberedPlaceholders(sql).constData(), count,
+                      nullptr);
+    PQsendQueryPrepared(conn, name.constData(), count, bound.values.data(),
+                        bound.lengths.data(), bound.formats.data(), 0);
+    PQsendQueryParams(conn, "RELEASE SAVEPOINT kv_stmt", 0, nullptr, nullptr, nullptr, nullptr,
+                      0);
+    PQpipelineSync(conn);
+
+    const int expected = prepare ? 4 : 3;
+    bool failed = false;
+    bool savepointMade = false;
+    for (int i = 0; i < expected; ++i) {
+        PGresult *r = PQgetResult(conn);
+        if (!r)
+            break;
+        const ExecStatusType status = PQresultStatus(r);
+        const bool isStatement = i == expected - 2;
+        if (i == 0 && status == PGRES_COMMAND_OK)
+            savepointMade = true;
+        // A prepared statement outlives a failed execution and even a rollback.
+        if (prepare && i == 1 && status == PGRES_COMMAND_OK)
+            m_prepared.insert(sql, name);
+        if (status == PGRES_FATAL_ERROR && !failed) {
+            failed = true;
+            result.message = resultMessage(r, conn, &result.detail, &result.sqlState);
+        } else if (isStatement && !failed) {
+            result.rowsAffected = QByteArray(PQcmdTuples(r)).toInt();
+            if (status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0 &&
+                !PQgetisnull(r, 0, 0))
+                result.firstValue = QString::fromUtf8(PQgetvalue(r, 0, 0));
+        }
+        PQclear(r);
+        while (PGresult *rest = PQgetResult(conn)) // the NULL that ends each query's results
+            PQclear(rest);
+    }
+    // The synchronisation point ends the pipeline.
+    while (PGresult *r = PQgetResult(conn)) {
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync)
+            break;
+    }
+    PQexitPipelineMode(conn);
+
+    if (failed || PQstatus(conn) == CONNECTION_BAD) {
+        if (result.message.isEmpty())
+            result.message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        if (checkConnectionLost(result.message)) {
+            result.connectionLost = true;
+            return result;
+        }
+        if (savepointMade)
+            simple(QStringLiteral("ROLLBACK TO SAVEPOINT kv_stmt"));
+        return result;
+    }
+    result.ok = true;
+    return result;
 }
 
 QVariant KvSession::selectValue(const QString &sql, const QVariantList &values, bool *ok,
@@ -228,19 +465,47 @@ QStringList KvSession::splitStatements(const QString &text)
 {
     QStringList pieces;
     QString current;
-    QChar quote;
-    for (const QChar c : text) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto at = [&](qsizetype k) { return k < n ? text[k] : QChar(); };
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = text.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? n : end + 1;
+            current += text.mid(i, stop - i);
+            i = stop;
+        } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end; // the comment goes, its line break stays
+            current += QLatin1Char(' ');
+        } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            current += QLatin1Char(' ');
+        } else if (c == QLatin1Char('$')) {
+            // A dollar-quoted body: $tag$ ... $tag$ (a tag is empty or a name).
+            qsizetype k = i + 1;
+            while (k < n && (text[k].isLetterOrNumber() || text[k] == QLatin1Char('_')))
+                ++k;
+            if (k < n && text[k] == QLatin1Char('$') && !(k > i + 1 && text[i + 1].isDigit())) {
+                const QString tag = text.mid(i, k - i + 1);
+                const qsizetype end = text.indexOf(tag, k + 1);
+                const qsizetype stop = end < 0 ? n : end + tag.size();
+                current += text.mid(i, stop - i);
+                i = stop;
+            } else {
+                current += c;
+                ++i;
+            }
         } else if (c == QLatin1Char(';')) {
             pieces << current.trimmed();
             current.clear();
-            continue;
+            ++i;
+        } else {
+            current += c;
+            ++i;
         }
-        current += c;
     }
     pieces << current.trimmed();
     pieces.removeAll(QString());
@@ -249,23 +514,34 @@ QStringList KvSession::splitStatements(const QString &text)
 
 bool KvSession::ExecSql(const QString &text)
 {
+    if (!isConnected()) {
+        LogError(NoConnectionText);
+        return false;
+    }
     QElapsedTimer timer;
     timer.start();
     bool result = true;
     const QStringList pieces = splitStatements(text);
-    for (int i = 0; i < pieces.size() && isConnected(); ++i) {
+    for (int i = 0; i < pieces.size(); ++i) {
         QSqlQuery query(database());
         QString error;
         if (!run(query, pieces[i], {}, &error, true)) {
             LogError(error);
             result = false;
+            if (m_lost)
+                break; // reported once by the session
             Rollback();
             ShowBugReport(error + QLatin1Char('\r') + pieces[i]);
             LogError(pieces[i]);
             break;
         }
-        if (i + 1 < pieces.size())
+        if (i + 1 < pieces.size()) {
             QCoreApplication::processEvents();
+            if (!isConnected()) {
+                result = false;
+                break;
+            }
+        }
     }
     if (m_debugMode) {
         const double seconds = timer.elapsed() / 1000.0;
@@ -275,29 +551,68 @@ bool KvSession::ExecSql(const QString &text)
     return result;
 }
 
+void KvSession::endTransaction(bool committed, const QString &reason)
+{
+    m_inTransaction = false;
+    if (committed)
+        Q_EMIT workCommitted();
+    else
+        Q_EMIT workRolledBack(reason);
+}
+
 bool KvSession::CommitWork()
 {
+    if (m_unitDepth > 0)
+        return !m_unitFailed; // the outermost unit of work commits
     if (!m_inTransaction)
-        return true;
+        return !m_lost;
+    PGconn *conn = readyConnection();
+    if (!conn) {
+        handleLostConnection(NoConnectionText);
+        return false;
+    }
+    PGresult *r = PQexec(conn, "COMMIT");
+    // A transaction the server had aborted answers COMMIT with ROLLBACK and no error.
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
     QString error;
-    const bool ok = simple(QStringLiteral("COMMIT"), &error);
-    // A failed COMMIT ends the transaction on the server all the same.
-    m_inTransaction = false;
+    if (!ok) {
+        error = resultMessage(r, conn, nullptr, nullptr);
+        if (error.isEmpty())
+            error = QStringLiteral("Сервер отменил транзакцию");
+    }
+    PQclear(r);
+    if (ok) {
+        if (monitorOn())
+            LogEvent(QStringLiteral("Commit transaction "));
+        endTransaction(true, {});
+        return true;
+    }
+    m_lastCommitError = error;
     if (monitorOn())
-        LogEvent(ok ? QStringLiteral("Commit transaction ") : error);
-    if (!ok)
-        LogError(error);
-    return ok;
+        LogEvent(error);
+    LogError(error);
+    if (checkConnectionLost(error))
+        return false; // reported once as the lost connection
+    endTransaction(false, error);
+    ShowError(QStringLiteral("Изменения не записаны: сервер не принял их.\n%1\n"
+                             "Они остались в окнах программы и будут записаны при следующем "
+                             "сохранении.")
+                  .arg(error));
+    return false;
 }
 
 void KvSession::Rollback()
 {
+    if (m_unitDepth > 0)
+        m_unitFailed = true;
     if (!m_inTransaction)
         return;
-    simple(QStringLiteral("ROLLBACK"));
-    m_inTransaction = false;
+    if (PGconn *conn = readyConnection())
+        PQclear(PQexec(conn, "ROLLBACK"));
     if (monitorOn())
         LogEvent(QStringLiteral("Rollback transaction "));
+    if (!checkConnectionLost())
+        endTransaction(false, QStringLiteral("Rollback"));
 }
 
 void KvSession::LogEvent(const QString &text)
@@ -316,4 +631,51 @@ void KvSession::ShowBugReport(const QString &text)
 {
     if (m_bugReport)
         m_bugReport(text);
+}
+
+// ---- unit of work ------------------------------------------------------------------------
+
+KvUnitOfWork::KvUnitOfWork(KvSession &session)
+    : m_session(session)
+{
+    if (m_session.m_unitDepth++ == 0)
+        m_session.m_unitFailed = false;
+}
+
+KvUnitOfWork::~KvUnitOfWork()
+{
+    rollback();
+}
+
+bool KvUnitOfWork::failed() const
+{
+    return m_session.m_unitFailed;
+}
+
+bool KvUnitOfWork::commit()
+{
+    if (m_done)
+        return false;
+    m_done = true;
+    if (--m_session.m_unitDepth > 0)
+        return !m_session.m_unitFailed;
+    if (m_session.m_unitFailed) {
+        m_session.m_unitFailed = false;
+        m_session.Rollback();
+        return false;
+    }
+    return m_session.CommitWork();
+}
+
+void KvUnitOfWork::rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    const bool outermost = --m_session.m_unitDepth == 0;
+    if (!outermost)
+        m_session.m_unitFailed = true;
+    m_session.Rollback();
+    if (outermost)
+        m_session.m_unitFailed = false;
 }

@@ -126,8 +126,9 @@ QString ReferenceWarning(KvSession &session, const QList<GuideReferenceCheck> &c
                          const QVariant &key, const QString &name)
 {
     for (const GuideReferenceCheck &check : checks) {
-        if (IsReferenced(session, check.column, check.table, key))
-            return QLatin1Char('"') + name + check.text;
+        QString error;
+        if (IsReferenced(session, check.column, check.table, key, &error))
+            return error.isEmpty() ? QLatin1Char('"') + name + check.text : error;
     }
     return {};
 }
@@ -151,7 +152,7 @@ bool SameGuideKey(const QVariant &a, const QVariant &b)
         return a.isNull() == b.isNull();
     bool okA = false;
     bool okB = false;
-    const double x = a.toDouble(&okA);
-    const double y = b.toDouble(&okB);
+    const KvDecimal x = DecimalFromVariant(a, &okA);
+    const KvDecimal y = DecimalFromVariant(b, &okB);
     return okA && okB && x == y;
 }

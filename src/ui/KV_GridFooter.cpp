@@ -57,7 +57,7 @@ void TKV_GridFooter::recalc() const
             if (format.isEmpty())
                 if (KvField *f = ds->FindField(col.FieldName))
                     format = f->DisplayFormat;
-            m_texts.insert(c, FormatFloat(format, sum.isNull() ? 0.0 : sum.toDouble()));
+            m_texts.insert(c, FormatFloat(format, sum.isNull() ? KvDecimal() : DecimalFromVariant(sum)));
             break;
         }
         }

@@ -286,19 +286,21 @@ QString MonthCaption(const QDate &date)
 
 // ---- Numbers -----------------------------------------------------------------------------
 
-double RoundHalfAway(int decimals, double value)
+KvDecimal RoundHalfAway(int decimals, const KvDecimal &value)
 {
-    // Extended precision keeps the product's distance from the half, as the rule intends.
-    const long double scale = std::pow(10.0L, decimals);
-    const long double y = static_cast<long double>(value) * scale;
-    const long double whole = std::trunc(y);
-    const long double rounded = whole + std::trunc(2.0L * (y - whole));
-    // Adding 0 turns a negative zero into zero.
-    return static_cast<double>(rounded / scale) + 0.0;
+    return value.rounded(decimals);
 }
 
-double TextToFloat(const QVariant &value, bool *ok)
+KvDecimal TextToFloat(const QVariant &value, bool *ok)
 {
+    if (!value.isNull() && value.typeId() != QMetaType::QString &&
+        value.typeId() != QMetaType::QByteArray) {
+        bool converted = false;
+        const KvDecimal number = DecimalFromVariant(value, &converted);
+        if (ok)
+            *ok = converted;
+        return converted ? number : KvDecimal();
+    }
     QString text = value.isNull() ? QStringLiteral("0") : value.toString().trimmed();
     text.replace(QLatin1Char(' '), QLatin1Char('0'));
     text.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -308,11 +310,9 @@ double TextToFloat(const QVariant &value, bool *ok)
         text.append(QLatin1Char('0'));
 
     bool converted = false;
-    double number = text.toDouble(&converted);
-    if (!converted || !std::isfinite(number)) {
-        converted = false;
-        number = 0;
-    }
+    KvDecimal number = KvDecimal::fromString(text, &converted);
+    if (!converted)
+        number = KvDecimal();
     if (ok)
         *ok = converted;
     return number;

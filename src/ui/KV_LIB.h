@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KV_Decimal.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -77,19 +79,16 @@ QString MonthCaption(const QDate &date);
 
 // ---- Numbers -----------------------------------------------------------------------------
 
-// Rounds to the given number of decimals, halves away from zero: the integer part of
-// value * 10^decimals plus the integer part of twice its fractional part, divided by
-// 10^decimals. The product is taken in extended precision, so a value whose binary form
-// lies just below the half rounds down: 2.675 (stored as 2.67499...) to 2 decimals gives
-// 2.67, while 2.345 (stored as 2.34500...02) gives 2.35.
-double RoundHalfAway(int decimals, double value);
+// Rounds to the given number of decimals, halves away from zero, exactly: the same result
+// as the server's round(value, decimals) (1.115 gives 1.12, -0.005 gives -0.01).
+KvDecimal RoundHalfAway(int decimals, const KvDecimal &value);
 
-// Tolerant conversion of a text (or null) to a number: null reads as 0, blanks around are
-// dropped, blanks inside become 0 ("1 5" is 105), a comma is a decimal point, and a missing
-// digit before or after the point reads as 0 (",5" is 0.5, "5," is 5). A text that still is
-// no number gives 0 and sets *ok to false; callers that must refuse such a text check ok
-// and report it themselves.
-double TextToFloat(const QVariant &value, bool *ok = nullptr);
+// Tolerant conversion of a text (or null) to an exact number: null reads as 0, blanks around
+// are dropped, blanks inside become 0 ("1 5" is 105), a comma is a decimal point, and a
+// missing digit before or after the point reads as 0 (",5" is 0.5, "5," is 5). A number
+// variant converts as it is. A text that still is no number gives 0 and sets *ok to false;
+// callers that must refuse such a text check ok and report it themselves.
+KvDecimal TextToFloat(const QVariant &value, bool *ok = nullptr);
 
 // ---- Keyboard layout ---------------------------------------------------------------------
 

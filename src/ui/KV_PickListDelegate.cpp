@@ -1,5 +1,7 @@
 #include "KV_PickListDelegate.h"
 
+#include "KV_Decimal.h"
+
 #include <QComboBox>
 
 namespace {
@@ -10,8 +12,8 @@ bool sameKey(const QVariant &a, const QVariant &b)
         return a.isNull() && b.isNull();
     bool okA = false;
     bool okB = false;
-    const double x = a.toDouble(&okA);
-    const double y = b.toDouble(&okB);
+    const KvDecimal x = DecimalFromVariant(a, &okA);
+    const KvDecimal y = DecimalFromVariant(b, &okB);
     if (okA && okB)
         return x == y;
     return a.toString() == b.toString();

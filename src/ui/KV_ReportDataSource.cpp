@@ -26,7 +26,7 @@ QString KvReportRawText(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
+        return KvDecimal::fromDouble(value.toDouble()).toString();
     case QMetaType::QDate:
         return FormatShortDate(value.toDate());
     case QMetaType::QDateTime: {

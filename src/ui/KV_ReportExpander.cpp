@@ -308,10 +308,13 @@ const km::data *Expansion::dotted(const QString &name) const
         const int field = ds ? ds->field(parts[2]) : -1;
         if (field < 0)
             return nullptr;
-        double sum = 0;
-        for (int row = ds->first(), end = row + ds->count(); row < end; ++row)
-            sum += ds->def->source->value(row, field).toDouble();
-        return text(ds->def->source->formatValue(field, sum));
+        KvDecimal sum;
+        for (int row = ds->first(), end = row + ds->count(); row < end; ++row) {
+            const QVariant v = ds->def->source->value(row, field);
+            if (!v.isNull())
+                sum += DecimalFromVariant(v);
+        }
+        return text(ds->def->source->formatValue(field, QVariant::fromValue(sum)));
     }
     if (parts.size() == 2 && parts[0] == QLatin1String("count")) {
         if (DataSetState *ds = m_dataSetByName.value(parts[1]))

@@ -28,14 +28,14 @@ KvReportTable::Formatter KvReportTable::number(int decimals)
     return [decimals](const QVariant &value) -> QString {
         if (value.isNull())
             return {};
-        const double v = value.toDouble();
-        const QString text = QString::number(std::fabs(v), 'f', decimals);
+        const KvDecimal v = DecimalFromVariant(value);
+        const QString text = v.abs().rounded(decimals).toString();
         const qsizetype point = text.indexOf(QLatin1Char('.'));
         const QString whole = point < 0 ? text : text.left(point);
         const QString fraction = point < 0 ? QString() : text.mid(point);
         bool negative = false; // no "-0.00"
         for (const QChar c : text)
-            negative = negative || (v < 0 && c >= QLatin1Char('1') && c <= QLatin1Char('9'));
+            negative = negative || (v.sign() < 0 && c >= QLatin1Char('1') && c <= QLatin1Char('9'));
         return (negative ? QStringLiteral("-") : QString()) + groupThousands(whole) + fraction;
     };
 }

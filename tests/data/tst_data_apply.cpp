@@ -80,7 +80,8 @@ void TstApply::statements_data()
         << "insert into ZOLT.T_UNIT (\"unit_id\", \"shortname\", \"unitname\", \"factor\", "
            "\"phone1\", \"note\") values (?, ?, ?, ?, ?, ?)"
         << QVariantList{1LL, QStringLiteral("шт"),  QStringLiteral("штуки"),
-                        1.0, QStringLiteral("101"), QStringLiteral("основная")};
+                        QVariant::fromValue(KvDecimal::fromString(u"1.000")),
+                        QStringLiteral("101"), QStringLiteral("основная")};
     QTest::newRow("update of a joined list: computed and joined columns stay out")
         << "joined" << int(KvDeltaRow::Modify)
         << "update ZOLT.t_unit set \"unitname\" = ? where \"unit_id\" = ?"
@@ -248,7 +249,8 @@ void TstApply::acceptedRowsStayWhenOthersAreRefused()
     QVERIFY(ds->Post());
     QCOMPARE(ds->ChangeCount(), 3);
 
-    QCOMPARE(ds->ApplyUpdates(-1), 1);
+    const int refused = ds->ApplyUpdates(-1);
+    QVERIFY2(refused == 1, qPrintable(prompts.texts(Prompts::Kind::Error).join(QLatin1Char('|'))));
     QVERIFY(f->session.CommitWork());
     QCOMPARE(prompts.texts(Prompts::Kind::Error).size(), 1);
     QCOMPARE(ds->ChangeCount(), 0);
@@ -284,12 +286,14 @@ void TstApply::lostConnectionKeepsUnsentChanges()
     session.selectValue(QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));
 
     QCOMPARE(ds->ApplyUpdates(-1), 1);
-    // one report, for the row that was sent; the other change was not sent and is kept
+    // one report, of the lost connection; no change is refused or undone
     QCOMPARE(prompts.texts(Prompts::Kind::Error).size(), 1);
     QVERIFY(prompts.texts(Prompts::Kind::Error)
                 .first()
-                .startsWith(QStringLiteral("ERROR: Ошибка обновления - cdsMaster Изменение\r")));
-    QCOMPARE(ds->ChangeCount(), 1);
+                .startsWith(QStringLiteral("Соединение с сервером БД потеряно.")));
+    QCOMPARE(ds->ChangeCount(), 2);
+    QVERIFY(ds->Locate(QStringLiteral("UNIT_ID"), 1));
+    QCOMPARE(ds->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("потеряно"));
     delete provider;
 }
 

@@ -255,7 +255,7 @@ void TstClientDataSet::lookupAndCalculatedFields()
         if (quantity->IsNull() || price->IsNull())
             return;
         ds.FieldByName(QStringLiteral("C_SUM"))
-            ->setValue(RoundHalfAway(2, quantity->AsFloat() * price->AsFloat()));
+            ->setValue(RoundHalfAway(2, quantity->AsDecimal() * price->AsDecimal()));
     };
     QVERIFY(wareTypes->Open());
     QVERIFY2(items->Open(), qPrintable(items->LastError()));
@@ -399,13 +399,13 @@ void TstClientDataSet::commandTextWithSubstitutions()
     open->setAllowCommandText(true);
     auto ds = f->clientDataSet(QStringLiteral("cdsUnits"), open);
     ds->setCommandText(QStringLiteral("select * from zolt.t_unit &where_str  order by unit_id"));
-    ds->SqlSubstitutions().Add(QStringLiteral("where_str"), QStringLiteral(" where factor = 12"));
+    ds->SqlSubstitutions().Add(QStringLiteral("where_str"), " where factor = 12");
     QVERIFY2(ds->Open(), qPrintable(ds->LastError()));
     QCOMPARE(ds->RecordCount(), 3);
     QCOMPARE(ds->RealCommandText(),
-             QStringLiteral("select * from zolt.t_unit  where factor = 12 order by unit_id"));
+             QStringLiteral("select * from zolt.t_unit  where factor = 12  order by unit_id"));
     // each fetch expands anew
-    ds->SubstitutionByName(QStringLiteral("WHERE_STR"))->Value = QString();
+    ds->SubstitutionByName(QStringLiteral("WHERE_STR"))->clear();
     QVERIFY(ds->Refresh());
     QCOMPARE(ds->RecordCount(), 8);
     QCOMPARE(ds->CommandText(),
@@ -421,7 +421,7 @@ void TstClientDataSet::commandTextWithSubstitutions()
     auto command = f->clientDataSet(QStringLiteral("cdsCommand"), open);
     command->setCommandText(
         QStringLiteral("update zolt.t_unit set note = :NOTE where unit_id = &ID"));
-    command->SqlSubstitutions().Add(QStringLiteral("ID"), QStringLiteral("4"));
+    command->SqlSubstitutions().Add(QStringLiteral("ID"), KvSqlFragment::integer(4));
     command->Params().setValue(QStringLiteral("NOTE"), QStringLiteral("it's ok"));
     QVERIFY2(command->Execute(), qPrintable(command->LastError()));
     QVERIFY(f->session.CommitWork());

@@ -110,7 +110,8 @@ void TstServerQueries::isReferenced_data()
     QTest::newRow("used by cards") << "WareType_Id" << QVariant(10) << true;
     QTest::newRow("not used") << "WareType_Id" << QVariant(12) << false;
     QTest::newRow("null") << "WareType_Id" << QVariant() << false;
-    QTest::newRow("failing statement") << "No_Such_Column" << QVariant(10) << false;
+    // a check that cannot be made must not let a delete through
+    QTest::newRow("failing statement") << "No_Such_Column" << QVariant(10) << true;
 }
 
 void TstServerQueries::isReferenced()

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void initTestCase();
     void expandSubstitutions_data();
     void expandSubstitutions();
+    void substitutionValuesAreQuoted_data();
+    void substitutionValuesAreQuoted();
     void substitutionByName();
     void applySubstitutionsRunsTheLatestValues();
     void keyFields_data();
@@ -35,36 +37,51 @@ void TstSqlDataSet::initTestCase()
 void TstSqlDataSet::expandSubstitutions_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("items"); // name, value, name, value ...
+    QTest::addColumn<QStringList>("items"); // name, value as program text, name, value ...
     QTest::addColumn<QString>("expected");
 
     const QStringList none;
     const QStringList a5{QStringLiteral("A"), QStringLiteral("5")};
     QTest::newRow("no substitution character")
         << "select 1 from dual where a = 'x'" << a5 << "select 1 from dual where a = 'x'";
-    QTest::newRow("comma after the name is consumed") << "x = &A, y = 1" << a5 << "x = 5 y = 1";
-    QTest::newRow("blank before the bracket is consumed")
-        << "in (&LIST )" << QStringList{"LIST", "1,2"} << "in (1,2)";
-    QTest::newRow("name at the end consumes nothing")
+    QTest::newRow("comma after the name stays") << "x = &A, y = 1" << a5 << "x = 5, y = 1";
+    QTest::newRow("list keeps its comma") << "in (&ID,2)" << QStringList{"ID", "1"} << "in (1,2)";
+    QTest::newRow("blank before the bracket stays")
+        << "in (&LIST )" << QStringList{"LIST", "1,2"} << "in (1,2 )";
+    QTest::newRow("name at the end")
         << "select * from t where 1=1&str1" << QStringList{"str1", " and ShortNotice is null"}
         << "select * from t where 1=1 and ShortNotice is null";
     QTest::newRow("names match in any case")
-        << "where User_id = &user_id )" << QStringList{"USER_ID", "3"} << "where User_id = 3)";
+        << "where User_id = &user_id )" << QStringList{"USER_ID", "3"} << "where User_id = 3 )";
     QTest::newRow("quoted name keeps its blank")
-        << "a = &'MY NAME' and b" << QStringList{"MY NAME", "7"} << "a = 7and b";
+        << "a = &'MY NAME' and b" << QStringList{"MY NAME", "7"} << "a = 7 and b";
     QTest::newRow("character inside a literal") << "where s = 'a&b'" << a5 << "where s = 'a&b'";
     QTest::newRow("character inside double quotes")
         << "select \"&A\" from t" << a5 << "select \"&A\" from t";
     QTest::newRow("doubled character") << "a && b" << a5 << "a & b";
     QTest::newRow("doubled character in quotes stays") << "'a && b'" << a5 << "'a && b'";
-    QTest::newRow("unconfigured name drops with its terminator")
-        << "x = &NOPE, y" << none << "x =  y";
+    QTest::newRow("unconfigured name drops, its terminator stays")
+        << "x = &NOPE, y" << none << "x = , y";
     QTest::newRow("any quote toggles the quoted state") << "'it`s' &A)" << a5 << "'it`s' &A)";
     QTest::newRow("two names and a line break")
-        << "&A;&B\r\nnext" << QStringList{"A", "1", "B", "2"} << "12\nnext";
-    QTest::newRow("empty value") << "where 1=1 &A)" << QStringList{"A", ""} << "where 1=1 ";
+        << "&A;&B\r\nnext" << QStringList{"A", "1", "B", "2"} << "1;2\r\nnext";
+    QTest::newRow("empty value") << "where 1=1 &A)" << QStringList{"A", ""} << "where 1=1 )";
     QTest::newRow("Cyrillic text around")
-        << "где имя = 'Иван' и &A," << a5 << "где имя = 'Иван' и 5";
+        << "где имя = 'Иван' и &A," << a5 << "где имя = 'Иван' и 5,";
+}
+
+// The values of the table: numbers and lists as typed literals, the rest as program text.
+static KvSqlFragment fragment(const QString &value)
+{
+    if (value.isEmpty())
+        return {};
+    if (value == QLatin1String(" and ShortNotice is null"))
+        return " and ShortNotice is null";
+    QList<qint64> numbers;
+    for (const QString &part : value.split(QLatin1Char(',')))
+        numbers << part.toLongLong();
+    return numbers.size() == 1 ? KvSqlFragment::integer(numbers[0])
+                               : KvSqlFragment::integers(numbers);
 }
 
 void TstSqlDataSet::expandSubstitutions()
@@ -74,17 +91,56 @@ void TstSqlDataSet::expandSubstitutions()
     QFETCH(QString, expected);
     TSqlSubstitutions substitutions;
     for (int i = 0; i + 1 < items.size(); i += 2)
-        substitutions.Add(items[i], items[i + 1]);
+        substitutions.Add(items[i], fragment(items[i + 1]));
     QCOMPARE(ExpandSubstitutions(text, QLatin1Char('&'), substitutions), expected);
+}
+
+void TstSqlDataSet::substitutionValuesAreQuoted_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("a name") << "Иванов" << 0;
+    QTest::newRow("always true") << "1 or 1=1" << 0;
+    QTest::newRow("a second statement") << "0; delete from zolt.t_unit" << 0;
+    QTest::newRow("a quote") << "x' or 'a'='a" << 0;
+    QTest::newRow("the real name") << "кг" << 1;
+}
+
+// What a user typed goes in as a literal: it can match a value, never change the statement.
+void TstSqlDataSet::substitutionValuesAreQuoted()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, rows);
+    const qlonglong before = f->otherValue(QStringLiteral("select count(*) from zolt.t_unit")).toLongLong();
+    TKV_ADODataSet ds(&f->session);
+    ds.setCommandText(QStringLiteral("select * from zolt.t_unit where shortname = &NAME"));
+    ds.SqlSubstitutions().Add(QStringLiteral("NAME")).setText(typed);
+    ds.ApplySubstitutions();
+    QVERIFY2(ds.Open(), qPrintable(ds.LastError()));
+    QCOMPARE(ds.RecordCount(), rows);
+    ds.Close();
+
+    ds.setCommandText(
+        QStringLiteral("update zolt.t_unit set note = 'x' where shortname = &NAME"));
+    ds.ApplySubstitutions();
+    QVERIFY2(ds.ExecSQL(), qPrintable(ds.LastError()));
+    QVERIFY(f->session.CommitWork());
+    QCOMPARE(f->otherValue(QStringLiteral("select count(*) from zolt.t_unit")).toLongLong(),
+             before);
+    QCOMPARE(f->otherValue(QStringLiteral("select count(*) from zolt.t_unit where note = 'x'"))
+                 .toLongLong(),
+             qlonglong(rows));
+    QVERIFY(f->resetRows());
 }
 
 void TstSqlDataSet::substitutionByName()
 {
     TKV_ADODataSet ds(&f->session);
     ds.setObjectName(QStringLiteral("qryDeliveryAppLst_id"));
-    ds.SqlSubstitutions().Add(QStringLiteral("str1"), QStringLiteral(" "));
+    ds.SqlSubstitutions().Add(QStringLiteral("str1"), " ");
     QVERIFY(ds.SubstitutionByName(QStringLiteral("STR1")));
-    QCOMPARE(ds.SubstitutionByName(QStringLiteral("STR1"))->Value, QStringLiteral(" "));
+    QCOMPARE(ds.SubstitutionByName(QStringLiteral("STR1"))->Value(), QStringLiteral(" "));
 
     QString error;
     QVERIFY(!ds.SubstitutionByName(QStringLiteral("str2"), &error));
@@ -100,15 +156,15 @@ void TstSqlDataSet::applySubstitutionsRunsTheLatestValues()
         "= date '2003-01-01'");
     ds.setCommandText(text);
     ds.SqlSubstitutions().Add(QStringLiteral("N"));
-    ds.SqlSubstitutions().Add(QStringLiteral("p_date"), OracleDateLiteral(QDate(2003, 1, 1)));
+    ds.SqlSubstitutions().Add(QStringLiteral("p_date"), KvSqlFragment::date(QDate(2003, 1, 1)));
 
-    ds.SubstitutionByName(QStringLiteral("N"))->Value = QStringLiteral("3");
+    ds.SubstitutionByName(QStringLiteral("N"))->setInteger(3);
     ds.ApplySubstitutions();
     QVERIFY2(ds.Open(), qPrintable(ds.LastError()));
     QCOMPARE(ds.FieldValue(QStringLiteral("Q")).toInt(), 3);
     ds.Close();
 
-    ds.SubstitutionByName(QStringLiteral("N"))->Value = QStringLiteral("7");
+    ds.SubstitutionByName(QStringLiteral("N"))->setInteger(7);
     ds.ApplySubstitutions();
     QVERIFY2(ds.Open(), qPrintable(ds.LastError()));
     QCOMPARE(ds.FieldValue(QStringLiteral("q")).toInt(), 7);
@@ -151,9 +207,9 @@ void TstSqlDataSet::typesAndParameters()
     QCOMPARE(ds.FieldValue(QStringLiteral("ID")).typeId(), int(QMetaType::LongLong));
     QCOMPARE(ds.FieldValue(QStringLiteral("ID")).toLongLong(), 41);
     QCOMPARE(ds.FieldValue(QStringLiteral("NEXT_ID")).toLongLong(), 42);
-    // numbers with decimals arrive as double
-    QCOMPARE(ds.FieldValue(QStringLiteral("PRICE")).typeId(), int(QMetaType::Double));
-    QCOMPARE(ds.FieldValue(QStringLiteral("PRICE")).toDouble(), 12.5);
+    // numbers with decimals arrive exact, with the column's places
+    QVERIFY(IsDecimalVariant(ds.FieldValue(QStringLiteral("PRICE"))));
+    QCOMPARE(ds.FieldValue(QStringLiteral("PRICE")).toString(), QStringLiteral("12.50"));
     QCOMPARE(ds.FieldValue(QStringLiteral("D")).toDate(), QDate(2004, 2, 29));
     QCOMPARE(ds.FieldValue(QStringLiteral("FLAG")).toBool(), true);
     QCOMPARE(ds.FieldValue(QStringLiteral("LIT")).toString(), QStringLiteral(":NOT_A_PARAM"));

@@ -57,7 +57,7 @@ private Q_SLOTS:
     void onlyRowsInForceListed();
     void referenceChecks_data();
     void referenceChecks();
-    void failingCheckCountsAsNoReference();
+    void failingCheckRefusesTheDelete();
     void textLongerThanFieldRefused();
 
 private:
@@ -267,18 +267,19 @@ void TstGuidesCore::referenceChecks()
              warning);
 }
 
-void TstGuidesCore::failingCheckCountsAsNoReference()
+void TstGuidesCore::failingCheckRefusesTheDelete()
 {
     QVERIFY(m_s.exec(QStringLiteral("insert into zolt.waretype (waretype_id, measure_id) "
                                     "values (911, 911)")));
     const QList<GuideReferenceCheck> checks = {
         {QStringLiteral("Measure_id"), QStringLiteral("NoSuchTable"), QStringLiteral(" нет")},
         {QStringLiteral("Measure_id"), QStringLiteral("WareType"), QStringLiteral(" есть")}};
-    QCOMPARE(ReferenceWarning(m_s.session(), checks, 911, QStringLiteral("Ящик")),
-             QStringLiteral("\"Ящик есть"));
+    // A check that cannot be made refuses the delete and says why.
+    QVERIFY(ReferenceWarning(m_s.session(), checks, 911, QStringLiteral("Ящик"))
+                .startsWith(QStringLiteral("Не удалось проверить ссылки на запись: ")));
     // The failed statement spoiled nothing: the session goes on working.
-    QCOMPARE(ReferenceWarning(m_s.session(), checks.mid(0, 1), 911, QStringLiteral("Ящик")),
-             QString());
+    QCOMPARE(ReferenceWarning(m_s.session(), checks.mid(1), 911, QStringLiteral("Ящик")),
+             QStringLiteral("\"Ящик есть"));
     GuideList g(m_s.session(), GuideTable::Measure);
     QVERIFY2(g.list.Open(), qPrintable(g.list.LastError()));
 }

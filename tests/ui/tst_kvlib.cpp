@@ -49,6 +49,9 @@ private slots:
 
     void roundHalfAway_data();
     void roundHalfAway();
+    void decimalArithmetic_data();
+    void decimalArithmetic();
+    void decimalTextAndVariants();
 
     void textToFloat_data();
     void textToFloat();
@@ -177,47 +180,108 @@ void TestKvLib::sumInWords()
 void TestKvLib::roundHalfAway_data()
 {
     QTest::addColumn<int>("decimals");
-    QTest::addColumn<double>("value");
-    QTest::addColumn<double>("expected");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
 
     // Halves go away from zero.
-    QTest::newRow("2.125") << 2 << 2.125 << 2.13;
-    QTest::newRow("-2.125") << 2 << -2.125 << -2.13;
-    QTest::newRow("0.5 to whole") << 0 << 0.5 << 1.0;
-    QTest::newRow("-0.5 to whole") << 0 << -0.5 << -1.0;
-    QTest::newRow("2.5 to whole") << 0 << 2.5 << 3.0;
-    QTest::newRow("3 decimals half") << 3 << 0.0625 << 0.063;
-    QTest::newRow("3 decimals -half") << 3 << -0.0625 << -0.063;
+    QTest::newRow("2.125") << 2 << "2.125" << "2.13";
+    QTest::newRow("-2.125") << 2 << "-2.125" << "-2.13";
+    QTest::newRow("0.5 to whole") << 0 << "0.5" << "1";
+    QTest::newRow("-0.5 to whole") << 0 << "-0.5" << "-1";
+    QTest::newRow("2.5 to whole") << 0 << "2.5" << "3";
+    QTest::newRow("3 decimals half") << 3 << "0.0625" << "0.063";
+    QTest::newRow("3 decimals -half") << 3 << "-0.0625" << "-0.063";
 
     // Below and above the half.
-    QTest::newRow("1.4999 to whole") << 0 << 1.4999 << 1.0;
-    QTest::newRow("3 decimals down") << 3 << 1.2344 << 1.234;
-    QTest::newRow("3 decimals up") << 3 << 1.2346 << 1.235;
-    QTest::newRow("-1.2346 to 3") << 3 << -1.2346 << -1.235;
-    QTest::newRow("already round") << 2 << 12.5 << 12.5;
-    QTest::newRow("zero") << 2 << 0.0 << 0.0;
-    QTest::newRow("tiny negative to zero") << 1 << -0.04 << 0.0;
+    QTest::newRow("1.4999 to whole") << 0 << "1.4999" << "1";
+    QTest::newRow("3 decimals down") << 3 << "1.2344" << "1.234";
+    QTest::newRow("3 decimals up") << 3 << "1.2346" << "1.235";
+    QTest::newRow("-1.2346 to 3") << 3 << "-1.2346" << "-1.235";
+    QTest::newRow("already round keeps the places") << 2 << "12.5" << "12.50";
+    QTest::newRow("zero") << 2 << "0" << "0.00";
+    QTest::newRow("tiny negative to zero") << 1 << "-0.04" << "0.0";
 
-    // The binary value decides: 2.675 and 1.005 are stored just below the half and round
-    // down; the double nearest to 2.345 lies just above it and rounds up.
-    QTest::newRow("2.675 binary below half") << 2 << 2.675 << 2.67;
-    QTest::newRow("1.005 binary below half") << 2 << 1.005 << 1.0;
-    QTest::newRow("2.345 binary above half") << 2 << 2.345 << 2.35;
+    // Decimal halves are halves: no binary form to fall below them.
+    QTest::newRow("2.675") << 2 << "2.675" << "2.68";
+    QTest::newRow("1.005") << 2 << "1.005" << "1.01";
+    QTest::newRow("1.115") << 2 << "1.115" << "1.12";
+    QTest::newRow("2.345") << 2 << "2.345" << "2.35";
 
-    // Far beyond the range of a 32-bit integer.
-    QTest::newRow("large half") << 2 << 1000000000000.125 << 1000000000000.13;
+    // Far beyond a double's exact range, and to tens.
+    QTest::newRow("large half") << 2 << "1000000000000000.125" << "1000000000000000.13";
+    QTest::newRow("to tens") << -1 << "125" << "130";
+    QTest::newRow("to tens negative") << -1 << "-125" << "-130";
 }
 
 void TestKvLib::roundHalfAway()
 {
     QFETCH(int, decimals);
-    QFETCH(double, value);
-    QFETCH(double, expected);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
 
-    const double result = RoundHalfAway(decimals, value);
-    QCOMPARE(result, expected);
-    if (expected == 0.0)
-        QVERIFY2(!std::signbit(result), "a zero result must not be negative zero");
+    const KvDecimal result = RoundHalfAway(decimals, KvDecimal::fromString(value));
+    QCOMPARE(result.toString(), expected);
+}
+
+// ---- Exact decimals -------------------------------------------------------------------------
+
+void TestKvLib::decimalArithmetic_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("sum aligns places") << "0.1" << "+" << "0.20" << "0.30";
+    QTest::newRow("difference below zero") << "1.05" << "-" << "2" << "-0.95";
+    QTest::newRow("product of places") << "10.005" << "*" << "2" << "20.010";
+    QTest::newRow("price times quantity") << "1234.56" << "*" << "0.125" << "154.32000";
+    QTest::newRow("quotient to 2 places") << "10" << "/" << "3" << "3.33";
+    QTest::newRow("quotient half away") << "-1" << "/" << "8" << "-0.13";
+    QTest::newRow("by zero is invalid") << "1" << "/" << "0" << "NaN";
+    QTest::newRow("overflow is invalid")
+        << "99999999999999999999999999999999999999" << "+" << "1" << "NaN";
+    QTest::newRow("big sums stay exact")
+        << "9999999999999999.99" << "+" << "0.01" << "10000000000000000.00";
+}
+
+void TestKvLib::decimalArithmetic()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, op);
+    QFETCH(QString, b);
+    QFETCH(QString, expected);
+    const KvDecimal x = KvDecimal::fromString(a);
+    const KvDecimal y = KvDecimal::fromString(b);
+    KvDecimal r;
+    if (op == QLatin1String("+"))
+        r = x + y;
+    else if (op == QLatin1String("-"))
+        r = x - y;
+    else if (op == QLatin1String("*"))
+        r = x * y;
+    else
+        r = x.divided(y, 2);
+    QCOMPARE(r.toString(), expected);
+}
+
+void TestKvLib::decimalTextAndVariants()
+{
+    bool ok = true;
+    QVERIFY(!KvDecimal::fromString(u"12a", &ok).isValid());
+    QVERIFY(!ok);
+    QCOMPARE(KvDecimal::fromString(u"-000.0500").toString(), QStringLiteral("-0.0500"));
+    QCOMPARE(KvDecimal::fromString(u"1.5e2").toString(), QStringLiteral("150"));
+    QCOMPARE(KvDecimal::fromDouble(1.115).toString(), QStringLiteral("1.115"));
+    QVERIFY(KvDecimal::fromString(u"1.50") == KvDecimal::fromString(u"1.5"));
+    QVERIFY(KvDecimal::fromString(u"-2") < KvDecimal::fromString(u"0.001"));
+    QCOMPARE(KvDecimal::fromString(u"2.50").toInt64(), 3);
+
+    const QVariant v = QVariant::fromValue(KvDecimal::fromString(u"1234.50"));
+    QCOMPARE(v.toString(), QStringLiteral("1234.50"));
+    QCOMPARE(v.toDouble(), 1234.5);
+    QCOMPARE(DecimalFromVariant(QVariant(qlonglong(7))).toString(), QStringLiteral("7"));
+    QVERIFY(v == QVariant::fromValue(KvDecimal::fromString(u"1234.5")));
 }
 
 // ---- Tolerant number ---------------------------------------------------------------------
@@ -225,48 +289,50 @@ void TestKvLib::roundHalfAway()
 void TestKvLib::textToFloat_data()
 {
     QTest::addColumn<QVariant>("value");
-    QTest::addColumn<double>("expected");
+    QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("ok");
 
-    QTest::newRow("comma") << QVariant(QStringLiteral("1,5")) << 1.5 << true;
-    QTest::newRow("point") << QVariant(QStringLiteral("1.5")) << 1.5 << true;
-    QTest::newRow("leading comma") << QVariant(QStringLiteral(",5")) << 0.5 << true;
-    QTest::newRow("leading point") << QVariant(QStringLiteral(".25")) << 0.25 << true;
-    QTest::newRow("trailing comma") << QVariant(QStringLiteral("5,")) << 5.0 << true;
-    QTest::newRow("comma alone") << QVariant(QStringLiteral(",")) << 0.0 << true;
-    QTest::newRow("blank inside") << QVariant(QStringLiteral("1 5")) << 105.0 << true;
-    QTest::newRow("blanks around") << QVariant(QStringLiteral("  7 ")) << 7.0 << true;
-    QTest::newRow("tab and line break around") << QVariant(QStringLiteral("\t7\n")) << 7.0 << true;
-    QTest::newRow("negative") << QVariant(QStringLiteral("-2,25")) << -2.25 << true;
-    QTest::newRow("exponent") << QVariant(QStringLiteral("1e3")) << 1000.0 << true;
-    QTest::newRow("null") << QVariant() << 0.0 << true;
-    QTest::newRow("null text field") << QVariant(QMetaType::fromType<QString>()) << 0.0 << true;
-    QTest::newRow("empty") << QVariant(QString()) << 0.0 << true;
-    QTest::newRow("blanks only") << QVariant(QStringLiteral("   ")) << 0.0 << true;
-    QTest::newRow("number value") << QVariant(2.5) << 2.5 << true;
+    QTest::newRow("comma") << QVariant(QStringLiteral("1,5")) << "1.5" << true;
+    QTest::newRow("point") << QVariant(QStringLiteral("1.5")) << "1.5" << true;
+    QTest::newRow("leading comma") << QVariant(QStringLiteral(",5")) << "0.5" << true;
+    QTest::newRow("leading point") << QVariant(QStringLiteral(".25")) << "0.25" << true;
+    QTest::newRow("trailing comma") << QVariant(QStringLiteral("5,")) << "5.0" << true;
+    QTest::newRow("comma alone") << QVariant(QStringLiteral(",")) << "0.0" << true;
+    QTest::newRow("blank inside") << QVariant(QStringLiteral("1 5")) << "105" << true;
+    QTest::newRow("blanks around") << QVariant(QStringLiteral("  7 ")) << "7" << true;
+    QTest::newRow("tab and line break around") << QVariant(QStringLiteral("\t7\n")) << "7" << true;
+    QTest::newRow("negative") << QVariant(QStringLiteral("-2,25")) << "-2.25" << true;
+    QTest::newRow("exponent") << QVariant(QStringLiteral("1e3")) << "1000" << true;
+    QTest::newRow("many places stay exact")
+        << QVariant(QStringLiteral("0,1234567890123456789")) << "0.1234567890123456789" << true;
+    QTest::newRow("null") << QVariant() << "0" << true;
+    QTest::newRow("null text field") << QVariant(QMetaType::fromType<QString>()) << "0" << true;
+    QTest::newRow("empty") << QVariant(QString()) << "0" << true;
+    QTest::newRow("blanks only") << QVariant(QStringLiteral("   ")) << "0" << true;
+    QTest::newRow("number value") << QVariant(2.5) << "2.5" << true;
 
-    QTest::newRow("letters") << QVariant(QStringLiteral("abc")) << 0.0 << false;
-    QTest::newRow("two commas") << QVariant(QStringLiteral("1,5,5")) << 0.0 << false;
-    QTest::newRow("trailing letter") << QVariant(QStringLiteral("12a")) << 0.0 << false;
-    QTest::newRow("infinity word") << QVariant(QStringLiteral("inf")) << 0.0 << false;
-    QTest::newRow("overflow") << QVariant(QStringLiteral("1e400")) << 0.0 << false;
+    QTest::newRow("letters") << QVariant(QStringLiteral("abc")) << "0" << false;
+    QTest::newRow("two commas") << QVariant(QStringLiteral("1,5,5")) << "0" << false;
+    QTest::newRow("trailing letter") << QVariant(QStringLiteral("12a")) << "0" << false;
+    QTest::newRow("infinity word") << QVariant(QStringLiteral("inf")) << "0" << false;
+    QTest::newRow("overflow") << QVariant(QStringLiteral("1e400")) << "0" << false;
 }
 
 void TestKvLib::textToFloat()
 {
     QFETCH(QVariant, value);
-    QFETCH(double, expected);
+    QFETCH(QString, expected);
     QFETCH(bool, ok);
 
     bool converted = !ok;
-    QCOMPARE(TextToFloat(value, &converted), expected);
+    QCOMPARE(TextToFloat(value, &converted).toString(), expected);
     QCOMPARE(converted, ok);
 }
 
 void TestKvLib::textToFloat_withoutOkFlag()
 {
-    QCOMPARE(TextToFloat(QStringLiteral("abc")), 0.0);
-    QCOMPARE(TextToFloat(QStringLiteral("3,75")), 3.75);
+    QVERIFY(TextToFloat(QStringLiteral("abc")).isZero());
+    QCOMPARE(TextToFloat(QStringLiteral("3,75")).toString(), QStringLiteral("3.75"));
 }
 
 // ---- Dates and periods -------------------------------------------------------------------

@@ -157,8 +157,8 @@ void TestReportRender::printsOrderWithItemsTotalsMemoAndPageNumber()
     items.AddCalcField(QStringLiteral("C_ItemSum"), KvFieldType::Float)->DisplayFormat =
         QStringLiteral("### ### ##0.00");
     items.OnCalcFields = [](TKV_ClientDataSet &ds) {
-        const double quantity = ds.FieldByName(QStringLiteral("QUANTITY"))->AsFloat();
-        const double price = ds.FieldByName(QStringLiteral("PURCHASEPRICE"))->AsFloat();
+        const KvDecimal quantity = ds.FieldByName(QStringLiteral("QUANTITY"))->AsDecimal();
+        const KvDecimal price = ds.FieldByName(QStringLiteral("PURCHASEPRICE"))->AsDecimal();
         ds.FieldByName(QStringLiteral("C_ItemSum"))->setValue(RoundHalfAway(2, quantity * price));
     };
     QVERIFY(items.CreateDataSet());
