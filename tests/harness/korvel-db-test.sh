@@ -85,7 +85,7 @@ owner_password=$(cat "$password_file")
 [ ${#owner_password} -ge 24 ] && pass "the owner's password is long" || fail "owner's password too short"
 [ "$(psql_as ZOLT "$owner_password" -c "select current_user")" = ZOLT ] \
     && pass "ZOLT signs in with the generated password" || fail "ZOLT with the generated password"
-psql_as ZOLT tmvk -c "select 1" >/dev/null 2>&1 && fail "ZOLT signs in with a fixed password" \
+psql_as ZOLT "x$owner_password" -c "select 1" >/dev/null 2>&1 && fail "ZOLT signs in with a fixed password" \
     || pass "ZOLT refuses any other password"
 if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
     git -C "$source_dir" grep -q -F "$owner_password" && fail "the owner's password is in a tracked file" \
