@@ -2,8 +2,10 @@
 // floor), by a QSqlQuery loop, and into a client dataset with its model; then a sort index
 // on a text field, Locate, LocateByText and applying 1,000 changed rows.
 //
-//   bench_dataset ["host=/tmp/kvbench dbname=korvel_template user=ZOLT password=tmvk"]
-// Without an argument the server is KORVEL_TEST_PGHOST (a socket folder) as above.
+//   bench_dataset ["host=/tmp/kvbench dbname=korvel_template user=ZOLT"]
+// Without an argument the server is KORVEL_TEST_PGHOST (a socket folder) as above. The
+// password is never given on the command line: it comes from PGPASSWORD, else from the
+// owner's password file of a korvel-db cluster named by host.
 
 #include "KV_ADODataSet.h"
 #include "KV_ClientDataSet.h"
@@ -12,7 +14,9 @@
 #include "KV_db.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -65,6 +69,17 @@ QString param(const QString &conninfo, const QString &key)
     return {};
 }
 
+// PGPASSWORD, else the first line of HOST/owner.password.
+QString password(const QString &host)
+{
+    if (qEnvironmentVariableIsSet("PGPASSWORD"))
+        return qEnvironmentVariable("PGPASSWORD");
+    QFile file(QDir(host).filePath(QStringLiteral("owner.password")));
+    if (host.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readLine()).trimmed();
+}
+
 double bestOf(int runs, const std::function<void()> &work)
 {
     double best = 1e300;
@@ -97,9 +112,16 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "give a libpq connection string or set KORVEL_TEST_PGHOST\n");
             return 2;
         }
-        conninfo =
-            QStringLiteral("host=%1 dbname=korvel_template user=ZOLT password=tmvk").arg(host);
+        conninfo = QStringLiteral("host=%1 dbname=korvel_template user=ZOLT").arg(host);
     }
+    if (!param(conninfo, QStringLiteral("password")).isEmpty()) {
+        std::fprintf(stderr, "give the password in PGPASSWORD, not on the command line\n");
+        return 2;
+    }
+    const QString secret = password(param(conninfo, QStringLiteral("host")));
+    // libpq takes the password from here, not from the connection string.
+    if (!secret.isEmpty())
+        qputenv("PGPASSWORD", secret.toUtf8());
 
     PGconn *raw = PQconnectdb(conninfo.toUtf8().constData());
     if (PQstatus(raw) != CONNECTION_OK) {
@@ -142,7 +164,7 @@ int main(int argc, char **argv)
     params.port = param(conninfo, QStringLiteral("port")).toInt();
     params.database = param(conninfo, QStringLiteral("dbname"));
     params.userName = param(conninfo, QStringLiteral("user"));
-    params.password = param(conninfo, QStringLiteral("password"));
+    params.password = secret;
     QString error;
     if (!session.open(params, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));

@@ -2,8 +2,11 @@
 --
 -- Run as "ZOLT" after 03_views.sql.
 --
---   * placeholder rows with key 0 for the reference books whose lists hide
---     key 0 (a reference column holding 0 means "nothing chosen");
+--   * placeholder rows with key 0 where a saved row may hold 0 for "nothing
+--     chosen" (the foreign keys of 02_tables.sql need them): organisation,
+--     person, commission, kind and way of work, expense item, deduction,
+--     bank (a new account), object type (a new object) and construction
+--     object (a document whose object is not chosen yet);
 --   * the empty unit of measure 0 (short name one blank, name two blanks),
 --     also the default measure of a ware's weight;
 --   * currency 112, the default currency of documents and cards;
@@ -24,14 +27,18 @@ SET search_path = zolt, public;
 
 -- Placeholders -------------------------------------------------------------
 
+-- The organisation and the person 0 point at each other: the organisation
+-- first, its director and accountant once the person exists.
 INSERT INTO zolt.COMPANY (COMPANY_ID, PARENT_ID, LOCATION_ID, KIND_OF_ACTIVITY_ID,
         BRANCH_ID, BODY_OF_MANAGEMENT_ID, FORM_OWNERSHIP_ID, DIRECTOR_ID, BUH_ID,
         COMPANY_CODE, COMPANY_NAME, BELARUS_SGN, VALID_TO)
-VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, '0', ' ', 1, DATE '4712-12-31');
+VALUES (0, 0, 0, 0, 0, 0, 0, NULL, NULL, '0', ' ', 1, DATE '4712-12-31');
 
 INSERT INTO zolt.PERSONNEL (PERSON_ID, COMPANY_ID, PERSNAME, FPERSNAME, DPERSNAME,
         DUTYPOST, FDUTYPOST, DDUTYPOST, VALID_TO)
 VALUES (0, 0, ' ', ' ', ' ', ' ', ' ', ' ', DATE '4712-12-31');
+
+UPDATE zolt.COMPANY SET DIRECTOR_ID = 0, BUH_ID = 0 WHERE COMPANY_ID = 0;
 
 INSERT INTO zolt.COMMISSION (COMMISSION_ID, PERSON1_ID, PERSON2_ID, PERSON3_ID, VALID_TO)
 VALUES (0, 0, 0, 0, DATE '4712-12-31');
@@ -40,6 +47,9 @@ INSERT INTO zolt.KINDOFWORK (KINDOFWORK_ID, DESCR) VALUES (0, ' ');
 INSERT INTO zolt.WAYOFWORK (WAYOFWORK_ID, DESCR) VALUES (0, ' ');
 INSERT INTO zolt.EXPENSEDESCR (EXPENSEDESCR_ID, DESCR) VALUES (0, ' ');
 INSERT INTO zolt.PERCENTDEDUCTION (PERCENTDEDUCTION_ID, DESCR, MAINPERCENT) VALUES (0, ' ', 0);
+
+INSERT INTO zolt.BANK (BANK_ID, BANKCODETYPE_ID, LOCATION_ID, BANK_CODE, BANK_NAME, VALID_TO)
+VALUES (0, 0, 0, ' ', ' ', DATE '4712-12-31');
 
 -- The empty unit of measure ------------------------------------------------
 
@@ -54,9 +64,15 @@ VALUES (112, 'BYB', 'Белорусский рубль');
 -- Construction-object types ------------------------------------------------
 
 INSERT INTO zolt.CONSTROBJTYPE (CONSTROBJTYPE_ID, DESCR) VALUES
+    (0, ' '),
     (1, 'Система'),
     (2, 'Участок'),
     (3, 'Место установки');
+
+-- The object of a document whose object is not chosen yet: a root of its own.
+INSERT INTO zolt.CONSTROBJECT (CONSTROBJECT_ID, CONSTROBJECT_NAME, PARENTOBJECT_ID, NOTICE,
+        CONSTROBJTYPE_ID)
+VALUES (0, ' ', NULL, NULL, 0);
 
 -- Expense items and the deductions item 2 brings ----------------------------
 

@@ -14,16 +14,19 @@
 
 namespace {
 
+// The directors are people of their own organisations: organisations first, then their
+// people, then who directs.
 const char *const Fixture = R"SQL(
 INSERT INTO zolt.COMPANY (COMPANY_ID, DIRECTOR_ID, COMPANY_NAME, UNN, OKPO, LICENSE_NO,
         ADRESS_STREET, ADRESS_BOX, VALID_TO) VALUES
-    (1, 11, 'Корвель-Строй', '100200300', '55501', 'Лиц. 12/345', 'ул. Заводская', 'д. 7',
+    (1, NULL, 'Корвель-Строй', '100200300', '55501', 'Лиц. 12/345', 'ул. Заводская', 'д. 7',
      DATE '4712-12-31'),
-    (2, 12, 'Альфа', '200300400', '55502', NULL, NULL, NULL, DATE '4712-12-31'),
+    (2, NULL, 'Альфа', '200300400', '55502', NULL, NULL, NULL, DATE '4712-12-31'),
     (3, 0, 'Бета', NULL, NULL, NULL, NULL, NULL, DATE '4712-12-31');
 INSERT INTO zolt.PERSONNEL (PERSON_ID, COMPANY_ID, PERSNAME, VALID_TO) VALUES
     (11, 1, 'Иванов И.И.', DATE '4712-12-31'),
     (12, 2, 'Петров П.П.', DATE '2001-01-01');
+UPDATE zolt.COMPANY SET DIRECTOR_ID = COMPANY_ID + 10 WHERE COMPANY_ID IN (1, 2);
 INSERT INTO zolt.BANK (BANK_ID, BANK_CODE, BANK_NAME, ADRESS_STREET, ADRESS_BOX) VALUES
     (1, '153001749', 'Беларусбанк', 'пр. Победителей', NULL);
 INSERT INTO zolt.BANKACC (BANKACC_ID, COMPANY_ID, BANK_ID, BANKACC, VALID_TO) VALUES

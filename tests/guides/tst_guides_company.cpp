@@ -115,20 +115,33 @@ void TstGuidesCompany::mainMenuModeCannotChoose()
 
 void TstGuidesCompany::deleteAsksWithTheName()
 {
-    // Organisations are deleted without a reference check, after the question.
+    // Organisations are deleted without a reference check, after the question; one that
+    // still has personnel is refused by the server, reported, and stays.
     QVERIFY(m_s.exec(QStringLiteral("insert into zolt.personnel (person_id, company_id, persname) "
                                     "values (301, 57, 'Гаммов Г.Г.')")));
+    m_prompts->answer(Prompts::Yes);
     m_prompts->answer(Prompts::Yes);
     onGuide<TfrmCompanyGuide>(*m_prompts, [&](TfrmCompanyGuide &w) {
         QVERIFY(w.list()->Locate(QStringLiteral("COMPANY_NAME"), QStringLiteral("Гамма")));
         act(w, "actDeleteCompany")->trigger();
+        QVERIFY(values(w.list(), QStringLiteral("COMPANY_NAME")).contains(QStringLiteral("Гамма")));
+        QVERIFY(w.list()->Locate(QStringLiteral("COMPANY_NAME"), QStringLiteral("Альфа")));
+        act(w, "actDeleteCompany")->trigger();
         QVERIFY(
-            !values(w.list(), QStringLiteral("COMPANY_NAME")).contains(QStringLiteral("Гамма")));
+            !values(w.list(), QStringLiteral("COMPANY_NAME")).contains(QStringLiteral("Альфа")));
         act(w, "actMrCancel")->trigger();
     });
     PickCompany(0, 0);
-    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Удалять запись? Гамма")});
-    QVERIFY(!m_s.value(QStringLiteral("select company_id from zolt.company where company_id = 57"))
+    const QStringList texts = m_prompts->texts();
+    QCOMPARE(texts.size(), 3);
+    QCOMPARE(texts[0], QStringLiteral("Удалять запись? Гамма"));
+    QVERIFY2(texts[1].startsWith(QStringLiteral("ERROR: Ошибка обновления - cdsCompany Удаление")),
+             qPrintable(texts[1]));
+    QVERIFY2(texts[1].contains(QStringLiteral("fk_personnel_company")), qPrintable(texts[1]));
+    QCOMPARE(texts[2], QStringLiteral("Удалять запись? Альфа"));
+    QVERIFY(m_s.value(QStringLiteral("select company_id from zolt.company where company_id = 57"))
+                .isValid());
+    QVERIFY(!m_s.value(QStringLiteral("select company_id from zolt.company where company_id = 55"))
                  .isValid());
 }
 

@@ -128,7 +128,9 @@ void TstGuidesCore::organisationKeyAndCode_data()
         << QStringLiteral("insert into zolt.company (company_id, company_code, company_name) "
                           "values (57, '57', 'Пятьдесят седьмая')")
         << qint64(58);
-    QTest::newRow("empty table") << QStringLiteral("delete from zolt.company") << qint64(1);
+    // The placeholder row 0 stays: personnel 0 and commission 0 refer to it.
+    QTest::newRow("only the placeholder")
+        << QStringLiteral("delete from zolt.company where company_id <> 0") << qint64(1);
 }
 
 void TstGuidesCore::organisationKeyAndCode()
@@ -201,13 +203,19 @@ void TstGuidesCore::referenceChecks_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("warning");
 
+    // Each fixture first writes the row that is referred to: the server refuses a
+    // reference to nothing.
+    const QString measure =
+        QStringLiteral("insert into zolt.measure (measure_id, measurename) values (%1, 'Ед.') "
+                       "on conflict do nothing;");
     const QString wareType =
-        QStringLiteral("insert into zolt.waretype (waretype_id, measure_id, waretypename) "
-                       "values (%1, %1, 'Кабель');");
-    const QString requiredPart = QStringLiteral(
-        "insert into zolt.constrobject (constrobject_id, constrobject_name) values (%1, 'Дом');"
-        "insert into zolt.requiredpart (requiredpart_id, constrobject_id, measure_id) "
-        "values (%1, %1, %1);");
+        measure + QStringLiteral("insert into zolt.waretype (waretype_id, measure_id, "
+                                 "waretypename) values (%1, %1, 'Кабель');");
+    const QString requiredPart =
+        measure + QStringLiteral("insert into zolt.constrobject (constrobject_id, "
+                                 "constrobject_name) values (%1, 'Дом');"
+                                 "insert into zolt.requiredpart (requiredpart_id, "
+                                 "constrobject_id, measure_id) values (%1, %1, %1);");
     QTest::newRow("unit used by a ware type")
         << int(GuideTable::Measure) << 901 << QStringLiteral("Метр") << wareType.arg(901)
         << QStringLiteral("\"Метр") + InUse + QStringLiteral("номенклатурного справочника");
@@ -223,33 +231,44 @@ void TstGuidesCore::referenceChecks_data()
     QTest::newRow("commission of an invoice")
         << int(GuideTable::Commission) << 905
         << QStringLiteral("Мастер Иванов,Инженер Петров,Кладовщик Сидоров")
-        << QStringLiteral("insert into zolt.constrobjinvoice (constrobjinvoice_id, "
+        << QStringLiteral("insert into zolt.commission (commission_id, person1_id, "
+                          "person2_id, person3_id) values (905, 0, 0, 0);"
+                          "insert into zolt.constrobjinvoice (constrobjinvoice_id, "
                           "commission_id) values (905, 905)")
         << QStringLiteral("\"Мастер Иванов,Инженер Петров,Кладовщик Сидоров") + InUse +
                QStringLiteral("накладных расхода");
     QTest::newRow("expense item of an act line")
         << int(GuideTable::ExpenseDescr) << 906 << QStringLiteral("Материалы")
-        << QStringLiteral("insert into zolt.monthworkact (monthworkact_id) values (906);"
+        << QStringLiteral("insert into zolt.expensedescr (expensedescr_id, descr) "
+                          "values (906, 'Материалы');"
+                          "insert into zolt.monthworkact (monthworkact_id) values (906);"
                           "insert into zolt.expenselst (expenselst_id, monthworkact_id, "
                           "expensedescr_id) values (906, 906, 906)")
         << QStringLiteral("\"Материалы") + InUse + QStringLiteral("актов выполненных работ");
     QTest::newRow("person responsible for a storage place")
         << int(GuideTable::Personnel) << 907 << QStringLiteral("Сидоров С.С.")
-        << QStringLiteral("insert into zolt.storageplace (storageplace_id, matrespperson_id, "
+        << QStringLiteral("insert into zolt.personnel (person_id, company_id, persname) "
+                          "values (907, 0, 'Сидоров С.С.');"
+                          "insert into zolt.storageplace (storageplace_id, matrespperson_id, "
                           "storename) values (907, 907, 'Склад 7')")
         << QStringLiteral("\"Сидоров С.С.") + InUse + QStringLiteral("справочника мест хранения");
     QTest::newRow("storage place of a store order")
         << int(GuideTable::StoragePlace) << 908 << QStringLiteral("Склад 8")
-        << QStringLiteral("insert into zolt.storeorder (storeorder_id, storageplace_id) "
+        << QStringLiteral("insert into zolt.storageplace (storageplace_id, storename) "
+                          "values (908, 'Склад 8');"
+                          "insert into zolt.storeorder (storeorder_id, storageplace_id) "
                           "values (908, 908)")
         << QStringLiteral("\"Склад 8") + InUse + QStringLiteral("приходных ордеров");
     QTest::newRow("bank of an account: banks are not checked")
         << int(GuideTable::Bank) << 909 << QStringLiteral("Банк")
-        << QStringLiteral("insert into zolt.bankacc (bankacc_id, bank_id) values (909, 909)")
+        << QStringLiteral("insert into zolt.bank (bank_id, bank_name) values (909, 'Банк');"
+                          "insert into zolt.bankacc (bankacc_id, bank_id) values (909, 909)")
         << QString();
     QTest::newRow("organisation of a person: organisations are not checked")
         << int(GuideTable::Company) << 910 << QStringLiteral("Альфа")
-        << QStringLiteral("insert into zolt.personnel (person_id, company_id) values (910, 910)")
+        << QStringLiteral("insert into zolt.company (company_id, company_name) "
+                          "values (910, 'Альфа');"
+                          "insert into zolt.personnel (person_id, company_id) values (910, 910)")
         << QString();
 }
 
@@ -269,7 +288,8 @@ void TstGuidesCore::referenceChecks()
 
 void TstGuidesCore::failingCheckRefusesTheDelete()
 {
-    QVERIFY(m_s.exec(QStringLiteral("insert into zolt.waretype (waretype_id, measure_id) "
+    QVERIFY(m_s.exec(QStringLiteral("insert into zolt.measure (measure_id) values (911);"
+                                    "insert into zolt.waretype (waretype_id, measure_id) "
                                     "values (911, 911)")));
     const QList<GuideReferenceCheck> checks = {
         {QStringLiteral("Measure_id"), QStringLiteral("NoSuchTable"), QStringLiteral(" нет")},

@@ -12,6 +12,19 @@ namespace {
 
 const char *TemplateName = "korvel_template";
 
+// The schema owner's password, generated when the cluster was made and kept in the owner's
+// file inside the cluster folder (readable by the account that runs the tests).
+QString ownerPassword()
+{
+    static const QString password = [] {
+        QFile file(QDir(TestDatabase::host()).filePath(QStringLiteral("owner.password")));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readLine()).trimmed();
+    }();
+    return password;
+}
+
 QSqlDatabase ownerConnection(const QString &database)
 {
     const QString connectionName = QStringLiteral("testowner_") + database;
@@ -22,7 +35,7 @@ QSqlDatabase ownerConnection(const QString &database)
         db.setHostName(TestDatabase::host());
         db.setDatabaseName(database);
         db.setUserName(QStringLiteral("ZOLT"));
-        db.setPassword(QStringLiteral("tmvk"));
+        db.setPassword(ownerPassword());
         db.open();
     }
     return db;
