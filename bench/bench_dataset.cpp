@@ -24,13 +24,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int Rows = 100000;
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 
 const char *const CreateTable = R"SQL(
 DROP TABLE IF EXISTS zolt.bench_card;
@@ -80,16 +81,33 @@ QString password(const QString &host)
     return QString::fromUtf8(file.readLine()).trimmed();
 }
 
-double bestOf(int runs, const std::function<void()> &work)
+// The median time of the runs, in milliseconds.
+double medianOf(int runs, const std::function<void()> &work)
 {
-    double best = 1e300;
+    std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
         work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Round trips to the server in a libpq protocol trace: each simple query and each
+// synchronisation point waits for the server once.
+int roundTrips(FILE *trace)
+{
+    std::rewind(trace);
+    char line[4096];
+    int trips = 0;
+    while (std::fgets(line, sizeof line, trace)) {
+        const char *from = std::strstr(line, "\tF\t");
+        if (from && (std::strstr(from, "\tQuery\t") || std::strstr(from, "\tSync")))
+            ++trips;
+    }
+    return trips;
 }
 
 void line(const char *what, double ms, double floor)
@@ -136,10 +154,18 @@ int main(int argc, char **argv)
     }
     PQclear(made);
 
-    // The floor: plain libpq, every value touched.
+    // The floor: plain libpq with the binary values the dataset reads, every value touched.
     size_t textBytes = 0;
-    const double floor = bestOf(Runs, [&] {
+    {
         PGresult *r = PQexec(raw, Select);
+        for (int i = 0, rows = PQntuples(r), columns = PQnfields(r); i < rows; ++i) {
+            for (int c = 0; c < columns; ++c)
+                textBytes += size_t(PQgetlength(r, i, c));
+        }
+        PQclear(r);
+    }
+    const double floor = medianOf(Runs, [&] {
+        PGresult *r = PQexecParams(raw, Select, 0, nullptr, nullptr, nullptr, nullptr, 1);
         const int rows = PQntuples(r);
         const int columns = PQnfields(r);
         size_t bytes = 0;
@@ -152,8 +178,7 @@ int main(int argc, char **argv)
                 checksum += unsigned(PQgetvalue(r, i, c)[0]);
             }
         }
-        textBytes = bytes;
-        if (checksum == 0)
+        if (bytes == 0 || checksum == 0)
             std::printf("?");
         PQclear(r);
     });
@@ -172,7 +197,7 @@ int main(int argc, char **argv)
     }
 
     // What a Qt program does without this layer.
-    const double qsql = bestOf(Runs, [&] {
+    const double qsql = medianOf(Runs, [&] {
         QSqlQuery query(session.database());
         query.setForwardOnly(true);
         query.exec(QString::fromLatin1(Select));
@@ -198,7 +223,7 @@ int main(int argc, char **argv)
     cds.setObjectName(QStringLiteral("cdsBenchCard"));
     cds.setDataProvider(&provider);
     TKV_DataSetModel model;
-    const double open = bestOf(Runs, [&] {
+    const double open = medianOf(Runs, [&] {
         cds.Close();
         model.setDataSet(nullptr);
         cds.Open();
@@ -210,13 +235,13 @@ int main(int argc, char **argv)
     // A sort index on a text field, as a grid's title marker builds it: the first one folds
     // the texts to lower case on the way, later ones reuse that.
     int run = 0;
-    const double sortCold = bestOf(1, [&] {
+    const double sortCold = medianOf(1, [&] {
         cds.AddIndex(QStringLiteral("iCold"), QStringLiteral("WARETYPENAME"), ixCaseInsensitive);
         cds.setIndexName(QStringLiteral("iCold"));
     });
     cds.setIndexName(QString());
     cds.DeleteIndex(QStringLiteral("iCold"));
-    const double sort = bestOf(Runs, [&] {
+    const double sort = medianOf(Runs, [&] {
         const QString name = QStringLiteral("iWARETYPENAME%1").arg(run++);
         cds.AddIndex(name, QStringLiteral("WARETYPENAME"), ixCaseInsensitive);
         cds.setIndexName(name);
@@ -228,7 +253,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < 1000; ++i)
         wanted << name->valueAt((i * 97) % Rows).toString().toUpper();
     int found = 0;
-    const double locate = bestOf(1, [&] {
+    const double locate = medianOf(1, [&] {
         for (const QString &value : std::as_const(wanted))
             found += cds.Locate(QStringLiteral("WARETYPENAME"), value, loCaseInsensitive);
     });
@@ -236,7 +261,7 @@ int main(int argc, char **argv)
         std::printf("Locate found %d of %lld\n", found, qlonglong(wanted.size()));
     // The same search over the default order (a scan), for comparison.
     cds.setIndexName(QString());
-    const double scan = bestOf(1, [&] {
+    const double scan = medianOf(1, [&] {
         for (int i = 0; i < 20; ++i)
             cds.Locate(QStringLiteral("WARETYPENAME"), wanted[i], loCaseInsensitive);
     });
@@ -246,7 +271,7 @@ int main(int argc, char **argv)
     for (const QString &value : std::as_const(wanted))
         prefixes << value.left(14).toLower();
     found = 0;
-    const double byText = bestOf(1, [&] {
+    const double byText = medianOf(1, [&] {
         for (const QString &prefix : std::as_const(prefixes))
             found += cds.LocateByText(prefix);
     });
@@ -258,20 +283,35 @@ int main(int argc, char **argv)
     const size_t storageSorted = cds.memoryBytes();
     cds.DeleteIndex(QStringLiteral("iWARETYPENAME1"));
     cds.DeleteIndex(QStringLiteral("iWARETYPENAME2"));
-    const double edit = bestOf(1, [&] {
+    auto editRows = [&] {
         for (int i = 0; i < 1000; ++i) {
             cds.setCurrentRow((i * 89) % Rows);
             cds.Edit();
-            price->setAsFloat(price->AsFloat() + 1);
+            price->setValue(price->AsDecimal() + KvDecimal(1));
             cds.Post();
         }
-    });
+    };
+    const double edit = medianOf(1, editRows);
     const int changes = cds.ChangeCount();
     int refused = 0;
-    const double apply = bestOf(1, [&] {
-        refused = cds.ApplyUpdates(-1);
+    int trips = 0;
+    std::vector<double> applyTimes;
+    for (int run = 0; run < Runs; ++run) {
+        if (run > 0)
+            editRows();
+        FILE *trace = std::tmpfile();
+        PQtrace(session.pgConnection(), trace);
+        QElapsedTimer timer;
+        timer.start();
+        refused += cds.ApplyUpdates(-1);
         session.CommitWork();
-    });
+        applyTimes.push_back(timer.nsecsElapsed() / 1e6);
+        PQuntrace(session.pgConnection());
+        trips = roundTrips(trace);
+        std::fclose(trace);
+    }
+    std::sort(applyTimes.begin(), applyTimes.end());
+    const double apply = applyTimes[applyTimes.size() / 2];
 
     cds.Close();
     cds.setIndexName(QString());
@@ -279,7 +319,8 @@ int main(int argc, char **argv)
     const size_t storage = cds.memoryBytes();
 
     std::printf("%d rows of %s\n", Rows, Select);
-    line("libpq PQexec, every value touched (the floor)", floor, 0);
+    std::printf("median of %d runs\n", Runs);
+    line("libpq, binary values, every value touched (floor)", floor, 0);
     line("QSqlQuery into a vector of QVariant rows", qsql, floor);
     line("open client dataset + model", open, floor);
     std::printf("%-52s %9.1f ms (first, folding the texts: %.1f ms)\n",
@@ -290,6 +331,8 @@ int main(int argc, char **argv)
                 byText * 1000.0 / 1000);
     std::printf("%-52s %9.1f ms (edit+post of %d rows: %.1f ms, refused %d)\n",
                 "apply 1,000 changed rows + commit", apply, changes, edit, refused);
+    std::printf("%-52s %9d      %5.2f per row\n", "  round trips to the server", trips,
+                double(trips) / std::max(changes, 1));
     std::printf("%-52s %9.1f MB   %5.2fx the %.1f MB of values sent as text\n",
                 "memory of the column storage", storage / 1048576.0,
                 double(storage) / double(textBytes), textBytes / 1048576.0);

@@ -72,6 +72,7 @@ TMainCfg::TMainCfg(TDMR *dmr, QObject *parent)
     auto *dsp = new TKV_DataSetProvider(ods, this);
     dsp->setObjectName(QStringLiteral("dspMainCFG"));
     dsp->setTableName(QStringLiteral("ZOLT.MAIN_CFG"));
+    dsp->addNumberField(QStringLiteral("CFG_ID"), {}, false); // a MAX+1 key
     dsp->setAutoRefresh(true);
     m_cfg = new TKV_ClientDataSet(this);
     m_cfg->setObjectName(QStringLiteral("cdsMainCFG"));

@@ -71,6 +71,9 @@ TKV_DataSetProvider *CreateGuideProvider(KvSession &session, GuideTable table, Q
         makeProvider(session, def.providerName, def.statement, def.keyField, owner);
     dsp->setTableName(def.tableName);
     dsp->setReadOnly(def.readOnly);
+    // Organisations take MAX+1 as their key: another user's new row may take it first.
+    if (table == GuideTable::Company)
+        dsp->addNumberField(def.keyField, {}, false);
     return dsp;
 }
 
