@@ -520,6 +520,13 @@ void TstWarehouseWareType::groupPanelKeptPerUser()
         panel->trigger();
         QVERIFY(w.body()->grid()->GroupPanelVisible());
         QCOMPARE(panel->toolTip(), QStringLiteral("Убрать панель группировки"));
+        // Grouped by the group's name: a group row over each group's wares.
+        TKV_DBGridEh *grid = w.body()->grid();
+        grid->setGroupFields({QStringLiteral("L_GroupName")});
+        QCOMPARE(grid->groupModel()->rowCount(), 4 + 2);
+        QVERIFY(grid->groupModel()->isGroupRow(0));
+        QCOMPARE(grid->groupModel()->index(1, 0).data().toString(), QStringLiteral("Материалы"));
+        QVERIFY(currentRowInView(w));
         act(w, "actClose")->trigger();
     });
     pick(None, [&](TfrmWareType &w) {
