@@ -28,7 +28,7 @@ TGuideWindow wareTypeWindow()
     TGuideWindow w;
     w.name = WindowName;
     w.caption = QStringLiteral("Справочник номенклатуры товаров");
-    w.size = QSize(900, 620);
+    w.size = QSize(1060, 640);
     w.selectText = QStringLiteral("Выбрать");
     w.selectHint = QStringLiteral("Выбрать данную строку");
     // The wares keep their order by name; the search box only gets the focus.
@@ -43,13 +43,20 @@ TGuideView wareTypeView(TdmWareType &data)
     TGuideView v;
     v.tableDef = &wareTable(WareTable::WareType);
     v.sharedList = data.cdsWareType();
-    v.columns = {GuideColumn(WareFields::GroupName, QStringLiteral("Группа")),
-                 GuideColumn(WareFields::KindName, QStringLiteral("Вид")),
-                 GuideColumn(WareFields::WareTypeName, QStringLiteral("Наименование")),
-                 GuideColumn(WareFields::WareTypeMark, QStringLiteral("Марка")),
-                 GuideColumn(WareFields::FastCode, QStringLiteral("Код")),
-                 GuideColumn(WareFields::WareTypeNo, QStringLiteral("Номенклатурный №")),
-                 GuideColumn(WareFields::Weight, QStringLiteral("Вес"))};
+    // The marker on the name shows the order; grouping keeps it within each group.
+    const auto column = [](const QString &field, const char *title, int width) {
+        TColumnEh c = GuideColumn(field, QString::fromUtf8(title),
+                                  field == WareFields::WareTypeName ? smUpEh : smNoneEh);
+        c.Width = width;
+        return c;
+    };
+    v.columns = {column(WareFields::GroupName, "Группа", 120),
+                 column(WareFields::KindName, "Вид", 120),
+                 column(WareFields::WareTypeName, "Наименование", 250),
+                 column(WareFields::WareTypeMark, "Марка", 110),
+                 column(WareFields::FastCode, "Код", 50),
+                 column(WareFields::WareTypeNo, "Номенклатурный №", 140),
+                 column(WareFields::Weight, "Вес", 70)};
     v.gridReadOnly = true;
     return v;
 }

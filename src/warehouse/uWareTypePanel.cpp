@@ -97,7 +97,10 @@ TWareTypePanel::TWareTypePanel(TdmWareType &data, QWidget *parent)
     m_nav->setVisibleControls({nbPost, nbCancel, nbEdit});
     m_nav->setHints(TKV_DBNavigator::StandardHints());
     m_nav->setDataSource(wares);
-    right->addRow(QString(), m_nav);
+    auto *navRow = new QHBoxLayout;
+    navRow->addWidget(m_nav);
+    navRow->addStretch(1);
+    right->addRow(QString(), navRow);
 
     auto *columns = new QHBoxLayout(this);
     columns->addLayout(left, 3);

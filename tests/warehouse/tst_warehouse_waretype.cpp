@@ -9,6 +9,7 @@
 #include "KV_DBGridEh.h"
 #include "KV_FormPlacement.h"
 #include "KV_GridGroupModel.h"
+#include "KV_GridGroupPanel.h"
 #include "KV_GridTitle.h"
 #include "KV_LIB.h"
 #include "WareRules.h"
@@ -17,6 +18,7 @@
 #include "frmuSimpleGuides.h"
 #include "frmuWareType.h"
 #include "uWareTypePanel.h"
+#include <QHeaderView>
 
 #include <QComboBox>
 #include <QToolButton>
@@ -522,6 +524,10 @@ void TstWarehouseWareType::groupPanelKeptPerUser()
         QCOMPARE(panel->toolTip(), QStringLiteral("Убрать панель группировки"));
         // Grouped by the group's name: a group row over each group's wares.
         TKV_DBGridEh *grid = w.body()->grid();
+        // The panel has its room over the titles.
+        QVERIFY(grid->groupPanel()->isVisible());
+        QVERIFY(grid->groupPanel()->geometry().bottom() < grid->horizontalHeader()->y());
+        QVERIFY(grid->horizontalHeader()->geometry().bottom() < grid->viewport()->y());
         grid->setGroupFields({QStringLiteral("L_GroupName")});
         QCOMPARE(grid->groupModel()->rowCount(), 4 + 2);
         QVERIFY(grid->groupModel()->isGroupRow(0));
