@@ -92,7 +92,18 @@ TdmWareType::TdmWareType(KvSession &session, QObject *parent)
 TdmWareType &TdmWareType::of(KvSession &session)
 {
     auto *dm = session.findChild<TdmWareType *>(ObjectName, Qt::FindDirectChildrenOnly);
-    return dm ? *dm : *new TdmWareType(session, &session);
+    if (dm)
+        return *dm;
+    dm = new TdmWareType(session, &session);
+    // A set belongs to one connection: the next sign-in (perhaps to another database) makes
+    // a fresh one, whose providers learn that database's tables.
+    connect(&session, &KvSession::connectionChanged, dm, [dm](bool connected) {
+        if (connected)
+            return;
+        dm->setObjectName(QString());
+        dm->deleteLater();
+    });
+    return *dm;
 }
 
 bool TdmWareType::Open()

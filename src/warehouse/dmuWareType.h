@@ -28,7 +28,8 @@ class TdmWareType : public QObject
 public:
     explicit TdmWareType(KvSession &session, QObject *parent = nullptr);
 
-    // The session's set, made on first use (a child of the session).
+    // The session's set, made on first use (a child of the session) and dropped when the
+    // session's connection closes.
     static TdmWareType &of(KvSession &session);
 
     TKV_ClientDataSet *cdsWareType() const { return m_wares; }
