@@ -6,6 +6,7 @@
 #include "MessageBoxPrompts.h"
 #include "SessionHooks.h"
 #include "StartParams.h"
+#include "WarehouseRegistration.h"
 #include "dmuDM.h"
 #include "dmuImages.h"
 #include "dmuRDM.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
             Wait::ShowWait();
         });
         registerGuides();
+        registerWarehouse();
         RegisterConfigWindow();
     } catch (const std::exception &e) {
         splash.reset();

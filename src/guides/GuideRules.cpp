@@ -66,7 +66,12 @@ bool initCompany(TKV_ClientDataSet &list, const GuideTableDef &def)
 
 TKV_DataSetProvider *CreateGuideProvider(KvSession &session, GuideTable table, QObject *owner)
 {
-    const GuideTableDef &def = guideTable(table);
+    return CreateGuideProvider(session, guideTable(table), owner);
+}
+
+TKV_DataSetProvider *CreateGuideProvider(KvSession &session, const GuideTableDef &def,
+                                         QObject *owner)
+{
     TKV_DataSetProvider *dsp =
         makeProvider(session, def.providerName, def.statement, def.keyField, owner);
     dsp->setTableName(def.tableName);
@@ -89,10 +94,16 @@ TKV_DataSetProvider *CreateListProvider(KvSession &session, const QString &name,
 void SetUpGuideList(TKV_ClientDataSet &list, TKV_DataSetProvider *provider, GuideTable table,
                     bool refetchAfterDelete)
 {
+    SetUpGuideList(list, provider, guideTable(table), refetchAfterDelete);
+}
+
+void SetUpGuideList(TKV_ClientDataSet &list, TKV_DataSetProvider *provider,
+                    const GuideTableDef &def, bool refetchAfterDelete)
+{
     list.setDataProvider(provider);
     list.setAutoEdit(false);
     UseReconcileReport(list);
-    list.OnNewRecord = [table](TKV_ClientDataSet &ds) { InitNewGuideRow(ds, table); };
+    list.OnNewRecord = [table = &def](TKV_ClientDataSet &ds) { InitNewGuideRow(ds, *table); };
     list.BeforePost = [](TKV_ClientDataSet &ds) {
         const QString error = TextWidthError(ds);
         if (!error.isEmpty()) {
@@ -117,12 +128,23 @@ void SetUpLookupList(TKV_ClientDataSet &list, TKV_DataSetProvider *provider)
 
 bool InitNewGuideRow(TKV_ClientDataSet &list, GuideTable table)
 {
-    const GuideTableDef &def = guideTable(table);
+    return InitNewGuideRow(list, guideTable(table));
+}
+
+bool InitNewGuideRow(TKV_ClientDataSet &list, const GuideTableDef &def)
+{
     if (def.sequence.isEmpty())
         return initCompany(list, def);
     if (!AssignNextId(list, def.keyField, def.sequence))
         return false;
-    return setDefaults(list, def);
+    if (!setDefaults(list, def))
+        return false;
+    if (def.codeField.isEmpty())
+        return true;
+    KvSession *session = list.session();
+    KvField *code = list.FindField(def.codeField);
+    return session && code &&
+           code->setValue(QVariant::fromValue(NextNumber(*session, def.codeField, def.tableName)));
 }
 
 QString ReferenceWarning(KvSession &session, const QList<GuideReferenceCheck> &checks,
@@ -134,6 +156,18 @@ QString ReferenceWarning(KvSession &session, const QList<GuideReferenceCheck> &c
             return error.isEmpty() ? QLatin1Char('"') + name + check.text : error;
     }
     return {};
+}
+
+bool ConfirmPendingEdit(TKV_ClientDataSet &list)
+{
+    const KvDataSetState state = list.State();
+    if (state != KvDataSetState::Edit && state != KvDataSetState::Insert)
+        return true;
+    if (!ConfirmSaveChanges()) {
+        list.Cancel();
+        return true;
+    }
+    return list.Post();
 }
 
 QString TextWidthError(const TKV_ClientDataSet &list)

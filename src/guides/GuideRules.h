@@ -13,6 +13,9 @@ class TKV_DataSetProvider;
 // The SQL dataset and provider of a guide table (its list statement, target table and key),
 // both owned by owner; the provider's object name is the table's provider name.
 TKV_DataSetProvider *CreateGuideProvider(KvSession &session, GuideTable table, QObject *owner);
+// The same for a table described elsewhere (the nomenclature's guides).
+TKV_DataSetProvider *CreateGuideProvider(KvSession &session, const GuideTableDef &def,
+                                         QObject *owner);
 
 // A read-only provider over a lookup list statement; keyField lets a refetch keep the row.
 TKV_DataSetProvider *CreateListProvider(KvSession &session, const QString &name,
@@ -26,6 +29,10 @@ TKV_DataSetProvider *CreateListProvider(KvSession &session, const QString &name,
 // false) refetched, refused rows are reported and undone, and a close applies what is pending.
 void SetUpGuideList(TKV_ClientDataSet &list, TKV_DataSetProvider *provider, GuideTable table,
                     bool refetchAfterDelete = true);
+// The same for a table described elsewhere; def must outlive the list (descriptions are
+// static).
+void SetUpGuideList(TKV_ClientDataSet &list, TKV_DataSetProvider *provider,
+                    const GuideTableDef &def, bool refetchAfterDelete = true);
 
 // A read-only lookup list on a provider.
 void SetUpLookupList(TKV_ClientDataSet &list, TKV_DataSetProvider *provider);
@@ -35,13 +42,20 @@ void SetUpLookupList(TKV_ClientDataSet &list, TKV_DataSetProvider *provider);
 // записи" shows and the row stays without key and defaults; a server error abandons the row.
 // Organisations take MAX(COMPANY_ID)+1 and their code is the key as text; a failed
 // assignment shows "Ошибка инициализации данных записи в cdsCompany". False on failure.
+// A table with a code field gives the new row its code from NextNumber once the key is set.
 bool InitNewGuideRow(TKV_ClientDataSet &list, GuideTable table);
+bool InitNewGuideRow(TKV_ClientDataSet &list, const GuideTableDef &def);
 
 // Runs the reference checks in order and answers the warning of the first that finds a
 // reference to key: a double quote, the row's name and the check's text. Empty when no check
 // finds one (a check whose statement fails finds none).
 QString ReferenceWarning(KvSession &session, const QList<GuideReferenceCheck> &checks,
                          const QVariant &key, const QString &name);
+
+// The question before a window closes or the user leaves an editing panel: with the list in
+// edit or insert state asks "Данные изменены, записать?"; Yes posts, No cancels. False when
+// the post failed (the row stays in edit state).
+bool ConfirmPendingEdit(TKV_ClientDataSet &list);
 
 // The refusal of a text longer than its field in the row being edited ("Текст поля
 // «Наименование» длиннее 30 знаков"); empty when every text fits.

@@ -4,10 +4,9 @@
 
 namespace {
 
-// The text after the row's name when a reference forbids the delete.
 QString refusal(const char *from)
 {
-    return QStringLiteral("\" удалить нельзя, т.к. есть ссылка из ") + QString::fromUtf8(from);
+    return ReferenceRefusal(QString::fromUtf8(from));
 }
 
 QList<GuideTableDef> makeTables()
@@ -161,6 +160,11 @@ QList<GuideTableDef> makeTables()
 }
 
 } // namespace
+
+QString ReferenceRefusal(const QString &from)
+{
+    return QStringLiteral("\" удалить нельзя, т.к. есть ссылка из ") + from;
+}
 
 QVariant openValidity()
 {

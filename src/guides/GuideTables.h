@@ -52,10 +52,17 @@ struct GuideTableDef
     QList<GuideDefault> defaults;
     QList<GuideReferenceCheck> checks; // in the order they run; the first found stops
     bool readOnly = false;             // no window edits it
+    // A code shown to users that a new row takes from NextNumber over the whole table
+    // ("FASTCODE"); empty: none.
+    QString codeField = {};
 };
 
 const GuideTableDef &guideTable(GuideTable table);
 const QList<GuideTableDef> &allGuideTables();
+
+// The text after the row's name when a reference from the named place forbids the delete:
+// "\" удалить нельзя, т.к. есть ссылка из " + from.
+QString ReferenceRefusal(const QString &from);
 
 // The value standing for "the open end of validity" in a default.
 QVariant openValidity();

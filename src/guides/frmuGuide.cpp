@@ -125,10 +125,26 @@ void TfrmGuide::done(int result)
 
 void TfrmGuide::keyPressEvent(QKeyEvent *event)
 {
-    // Esc cancels a cell being edited; it never closes the guide.
-    if (event->key() == Qt::Key_Escape) {
+    // Esc cancels a cell being edited; it closes only a guide that says so.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        if (m_window.escapeCloses)
+            m_close->trigger();
         return;
     }
     TfrmKvModal::keyPressEvent(event);
+}
+
+void TfrmGuide::showEvent(QShowEvent *event)
+{
+    TfrmKvModal::showEvent(event);
+    // Positioned before the grid had its size: bring the current row into view now.
+    TKV_DBGridEh *grid = m_body->grid();
+    QMetaObject::invokeMethod(
+        grid,
+        [grid] {
+            if (grid->currentIndex().isValid())
+                grid->scrollTo(grid->currentIndex());
+        },
+        Qt::QueuedConnection);
 }

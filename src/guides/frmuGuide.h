@@ -29,6 +29,9 @@ struct TGuideWindow
     bool sortOnShow = true;
     bool moveToKey = true;
     bool searchOnShow = true;
+    // Esc closes the window as the close action does (the nomenclature); otherwise Esc only
+    // cancels a cell being edited.
+    bool escapeCloses = false;
 };
 
 // The program's session for the guides; null when there is none.
@@ -39,8 +42,9 @@ KvSession *GuideSession();
 // user choose while the mode is not 0 (the select action and a double click store the row's
 // key and close with the OK result) and answers the stored key after OK, the key handed in
 // otherwise. Closing asks about a pending edit first ("Данные изменены, записать?") and
-// closes the lists; Esc does not close the window (Ctrl+W, the close action and the window's
-// close box do). Placement and tool bar positions are kept per window.
+// closes the lists; Esc does not close the window unless the window says so (Ctrl+W, the
+// close action and the window's close box do). Placement and tool bar positions are kept per
+// window. Once shown, the current row is scrolled into view.
 class TfrmGuide : public TfrmKvModal
 {
     Q_OBJECT
@@ -65,6 +69,7 @@ protected:
     // The showing steps, after the lists opened and before the window shows.
     virtual void PrepareShow();
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void SelectItem();

@@ -28,10 +28,14 @@ TGuideBody::TGuideBody(const TGuideView &view, KvSession &session, QWidget *pare
     setObjectName(QStringLiteral("GuideBody"));
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    m_provider = CreateGuideProvider(session, view.table, this);
-    m_list = new TKV_ClientDataSet(this);
-    m_list->setObjectName(view.listName);
-    SetUpGuideList(*m_list, m_provider, view.table, view.refetchAfterDelete);
+    if (view.sharedList) {
+        m_list = view.sharedList;
+    } else {
+        m_provider = CreateGuideProvider(session, table(), this);
+        m_list = new TKV_ClientDataSet(this);
+        m_list->setObjectName(view.listName);
+        SetUpGuideList(*m_list, m_provider, table(), view.refetchAfterDelete);
+    }
     rowName = [this] { return m_list->FieldByName(table().nameField)->AsString(); };
 
     m_grid = new TKV_DBGridEh(this);
@@ -238,14 +242,7 @@ void TGuideBody::commitGridEditor()
 bool TGuideBody::ConfirmClose()
 {
     commitGridEditor();
-    const KvDataSetState state = m_list->State();
-    if (state != KvDataSetState::Edit && state != KvDataSetState::Insert)
-        return true;
-    if (!ConfirmSaveChanges()) {
-        m_list->Cancel();
-        return true;
-    }
-    return m_list->Post();
+    return ConfirmPendingEdit(*m_list);
 }
 
 void TGuideBody::SortByMarkers()
@@ -283,7 +280,7 @@ void TGuideBody::InsertRecord()
         return;
     if (beforeInsert)
         beforeInsert();
-    if (!m_list->Append())
+    if (!(appendRow ? appendRow() : m_list->Append()))
         return;
     if (afterInsert)
         afterInsert();

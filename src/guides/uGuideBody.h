@@ -25,6 +25,12 @@ class TSearchFrame;
 struct TGuideView
 {
     GuideTable table;
+    // A table described outside the reference books (the nomenclature's); table is then not
+    // read. Must outlive the body (descriptions are static).
+    const GuideTableDef *tableDef = nullptr;
+    // A list owned elsewhere (a shared list of the client data module) with its rules set by
+    // its owner; the body opens, shows and closes it but makes no list of its own.
+    TKV_ClientDataSet *sharedList = nullptr;
     QList<TColumnEh> columns;
     QString listName = QStringLiteral("cdsMaster");
     bool multiSort = false;         // several sort markers at once
@@ -55,7 +61,10 @@ public:
     ~TGuideBody() override;
 
     const TGuideView &view() const { return m_view; }
-    const GuideTableDef &table() const { return guideTable(m_view.table); }
+    const GuideTableDef &table() const
+    {
+        return m_view.tableDef ? *m_view.tableDef : guideTable(m_view.table);
+    }
     KvSession &session() const { return *m_session; }
     TKV_ClientDataSet *list() const { return m_list; }
     TKV_DBGridEh *grid() const { return m_grid; }
@@ -81,6 +90,8 @@ public:
     std::function<QString()> rowName;
     // Window steps around inserting and editing (moving the focus to an editing panel).
     std::function<void()> beforeInsert, afterInsert, beforeEdit, afterEdit;
+    // How a new row is begun (Append unless the window says otherwise); false when none was.
+    std::function<bool()> appendRow;
 
     // Opens the lookup lists, then the guide list; false when the guide list did not open.
     bool OpenData();

@@ -1,5 +1,6 @@
 #include "uGuidePanel.h"
 
+#include "GuideRules.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBControls.h"
 
@@ -27,4 +28,24 @@ QLineEdit *AddPanelEdit(QFormLayout *form, const QString &label, TKV_ClientDataS
     LimitToField(edit, list, field);
     form->addRow(label, edit);
     return edit;
+}
+
+TSaveOnLeave::TSaveOnLeave(QLineEdit *edit, TKV_ClientDataSet *list, QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+{
+    connect(edit, &QLineEdit::editingFinished, this, [this] { left(); });
+}
+
+void TSaveOnLeave::left()
+{
+    const KvDataSetState state = m_list->State();
+    if (m_asking || (enabled && !enabled()) ||
+        (state != KvDataSetState::Edit && state != KvDataSetState::Insert))
+        return;
+    m_asking = true;
+    ConfirmPendingEdit(*m_list);
+    if (afterAsk)
+        afterAsk();
+    m_asking = false;
 }

@@ -469,17 +469,19 @@ void TKV_DBGridEh::currentChanged(const QModelIndex &current, const QModelIndex 
 
 void TKV_DBGridEh::updateGeometries()
 {
+    // The table view leaves room for the titles alone, also when it is called again while
+    // the margins below change: the room over the titles for the grouping panel and under
+    // the rows for the footer is given back every time.
     QTableView::updateGeometries();
-    if (m_inGeometry)
-        return;
-    m_inGeometry = true;
-    // Room over the titles for the grouping panel and under the rows for the footer.
     const int top = m_groupPanelVisible ? m_groupPanel->sizeHint().height() : 0;
     const int bottom = m_footerVisible ? m_footer->sizeHint().height() : 0;
     const int titleHeight = m_title->isHidden() ? 0 : m_title->sizeHint().height();
     const QMargins m = viewportMargins();
     if (m.top() != titleHeight + top || m.bottom() != bottom)
         setViewportMargins(m.left(), titleHeight + top, m.right(), bottom);
+    if (m_inGeometry)
+        return;
+    m_inGeometry = true;
     layoutExtras();
     m_inGeometry = false;
 }

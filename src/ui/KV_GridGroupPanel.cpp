@@ -35,6 +35,12 @@ QSize TKV_GroupPanel::sizeHint() const
 
 void TKV_GroupPanel::setGroups(const QStringList &fieldNames, const QStringList &captions)
 {
+    // The grid passes its groups after every reset of its rows: the buttons stay unless the
+    // groups changed (nor are widgets made while the grid's window is being destroyed).
+    if (fieldNames == m_fields && captions == m_captions)
+        return;
+    m_fields = fieldNames;
+    m_captions = captions;
     qDeleteAll(m_buttons);
     m_buttons.clear();
     m_hint->setVisible(fieldNames.isEmpty());

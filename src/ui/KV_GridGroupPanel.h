@@ -27,6 +27,8 @@ private:
     QHBoxLayout *m_layout = nullptr;
     QLabel *m_hint = nullptr;
     QList<QWidget *> m_buttons;
+    QStringList m_fields;
+    QStringList m_captions;
 };
 
 // Draws the group rows of a grid view across the whole width of its viewport, over the

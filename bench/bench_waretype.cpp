@@ -1,0 +1,220 @@
+// Benchmark (not a test): the nomenclature picker over 5,000 wares, as a user meets it. Times
+// (median of several runs) from the call of PickWareType until the window is shown and
+// painted, each keystroke of a search typed into its box until the grid has repainted, and
+// the close.
+//
+//   bench_waretype ["host=/tmp/kvbench user=ZOLT password=tmvk"]
+// Without an argument the server is KORVEL_TEST_PGHOST (a socket folder). The benchmark makes
+// its own database from korvel_template and drops it at the end.
+
+#include "KV_ClientDataSet.h"
+#include "KV_DBGridEh.h"
+#include "KV_Prompts.h"
+#include "KV_db.h"
+#include "frmuWareType.h"
+#include "uGuideBody.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Wares = 5000;
+constexpr int Runs = 7;
+const char *const Database = "korvel_bench_waretype";
+const QString Search = QStringLiteral("кабель 31");
+
+const char *const Fill = R"SQL(
+insert into zolt.measure (measure_id, recalcfactor, shortname, measurename)
+select g, 1, 'е' || g, 'единица ' || g from generate_series(1, 20) g;
+insert into zolt.waregroup (waregroup_id, waregroupname, fastcode)
+select g, 'Группа ' || g, g from generate_series(3, 12) g;
+insert into zolt.warekind (warekind_id, warekind_name, fastcode)
+select g, 'Вид ' || g, g from generate_series(7, 40) g;
+insert into zolt.waretype (waretype_id, warekind_id, waregroup_id, measure_id, waretypename,
+                           waretypemark, notice, fastcode, weight, weightmeasureid)
+select g, (array[1, 6, 7, 8, 9, 10])[g % 6 + 1], g % 12 + 1, g % 20 + 1,
+       (array['Кабель', 'Усилитель', 'Разветвитель', 'Ответвитель', 'Разъем'])[g % 5 + 1]
+           || ' ' || g,
+       'М-' || (g % 300), 'Примечание ' || g, g, round((g % 100) * 0.37, 2), 0
+from generate_series(1, 5000) g;
+analyze zolt.waretype;
+)SQL";
+
+QString param(const QString &conninfo, const QString &key)
+{
+    for (const QString &part : conninfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (part.startsWith(key + QLatin1Char('=')))
+            return part.mid(key.size() + 1);
+    }
+    return {};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Runs the picker's window without blocking: shows it, waits for its first paint, lets work
+// act on it, then closes it.
+class BenchPrompts final : public Prompts
+{
+public:
+    std::function<void(QDialog *)> work;
+
+    void message(Kind, const QString &text, const QString &) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    Answer ask(const QString &, int, Answer answer, const QString &) override { return answer; }
+    int execDialog(QDialog *dialog) override
+    {
+        dialog->show();
+        QApplication::processEvents();
+        dialog->repaint();
+        work(dialog);
+        dialog->reject();
+        return QDialog::Rejected;
+    }
+};
+
+void typeKey(QWidget *widget, QChar ch)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(widget, &release);
+}
+
+bool ownerExec(const QString &host, const QString &port, const QString &database,
+               const QString &sql)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), database);
+    db.setHostName(host);
+    if (!port.isEmpty())
+        db.setPort(port.toInt());
+    db.setDatabaseName(database);
+    db.setUserName(QStringLiteral("ZOLT"));
+    db.setPassword(QStringLiteral("tmvk"));
+    bool ok = db.open();
+    for (const QString &statement : KvSession::splitStatements(sql)) {
+        QSqlQuery q(db);
+        if (ok && !q.exec(statement)) {
+            std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()),
+                         qPrintable(statement));
+            ok = false;
+        }
+    }
+    if (!db.isOpen())
+        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(database);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QString conninfo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (conninfo.isEmpty()) {
+        const QString host = qEnvironmentVariable("KORVEL_TEST_PGHOST");
+        if (host.isEmpty()) {
+            std::fprintf(stderr, "give a libpq connection string or set KORVEL_TEST_PGHOST\n");
+            return 2;
+        }
+        conninfo = QStringLiteral("host=%1").arg(host);
+    }
+    const QString host = param(conninfo, QStringLiteral("host"));
+    const QString port = param(conninfo, QStringLiteral("port"));
+    const QString name = QString::fromLatin1(Database);
+    if (!ownerExec(host, port, QStringLiteral("postgres"),
+                   QStringLiteral("drop database if exists %1 with (force);"
+                                  "create database %1 template korvel_template")
+                       .arg(name)) ||
+        !ownerExec(host, port, name, QString::fromUtf8(Fill)))
+        return 1;
+
+    int result = 0;
+    {
+        KvSession session;
+        ConnectionParams params;
+        params.host = host;
+        params.port = port.toInt();
+        params.database = name;
+        params.userName = QStringLiteral("DEMO");
+        params.password = QStringLiteral("vyrt");
+        QString error;
+        if (!session.open(params, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+
+        BenchPrompts prompts;
+        Prompts *previous = Prompts::install(&prompts);
+        std::vector<double> open, keystroke, worstKey, close;
+        int rows = 0;
+        QString found;
+        for (int run = 0; run < Runs; ++run) {
+            QElapsedTimer timer;
+            double shownAt = 0;
+            double closeStart = 0;
+            prompts.work = [&](QDialog *dialog) {
+                shownAt = timer.nsecsElapsed() / 1e6;
+                auto *w = static_cast<TfrmWareType *>(dialog);
+                TKV_DBGridEh *grid = w->body()->grid();
+                QLineEdit *box = w->body()->searchBox();
+                rows = grid->model()->rowCount();
+                std::vector<double> keys;
+                for (const QChar ch : Search) {
+                    QElapsedTimer key;
+                    key.start();
+                    typeKey(box, ch);
+                    grid->viewport()->repaint();
+                    keys.push_back(key.nsecsElapsed() / 1e6);
+                }
+                found = w->list()->FieldByName(QStringLiteral("WARETYPENAME"))->AsString();
+                keystroke.push_back(median(keys));
+                worstKey.push_back(*std::max_element(keys.begin(), keys.end()));
+                closeStart = timer.nsecsElapsed() / 1e6;
+            };
+            timer.start();
+            PickWareType(session, QVariant::fromValue(qint64(2500)));
+            close.push_back(timer.nsecsElapsed() / 1e6 - closeStart);
+            open.push_back(shownAt);
+        }
+        Prompts::install(previous);
+        if (rows != Wares) {
+            std::fprintf(stderr, "expected %d rows, the grid showed %d\n", Wares, rows);
+            result = 1;
+        }
+        std::printf("nomenclature picker, %d wares, median of %d runs:\n", rows, Runs);
+        std::printf("  open (call to painted window, positioned on ware 2500) %8.1f ms "
+                    "(first run %.1f ms)\n",
+                    median(open), open.front());
+        std::printf("  search keystroke, \"%s\" typed: median %.2f ms, worst %.2f ms "
+                    "(found \"%s\")\n",
+                    qPrintable(Search), median(keystroke), median(worstKey), qPrintable(found));
+        std::printf("  close                                                  %8.1f ms\n",
+                    median(close));
+    }
+    ownerExec(host, port, QStringLiteral("postgres"),
+              QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    return result;
+}

@@ -1,0 +1,21 @@
+#include "WarehouseRegistration.h"
+
+#include "KvWindowRegistry.h"
+#include "frmuGuide.h"
+#include "frmuWareGroup.h"
+#include "frmuWareKind.h"
+#include "frmuWareType.h"
+
+void registerWarehouse()
+{
+    KvWindowRegistry::registerChildWindow(QStringLiteral("TfrmWareGroup"), []() -> KvChildWindow * {
+        KvSession *session = GuideSession();
+        return session ? new TfrmWareGroup(*session) : nullptr;
+    });
+    KvWindowRegistry::registerChildWindow(QStringLiteral("TfrmWareKind"), []() -> KvChildWindow * {
+        KvSession *session = GuideSession();
+        return session ? new TfrmWareKind(*session) : nullptr;
+    });
+    KvWindowRegistry::registerCommand(QStringLiteral("actWareType"),
+                                      [] { PickWareType(QVariant()); });
+}

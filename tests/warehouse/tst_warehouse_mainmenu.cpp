@@ -1,0 +1,142 @@
+// The main window's actions of the nomenclature, after a real sign-in: "Группы товаров" and
+// "Вид товара" open their child windows (editable, listed in the window menu), "Номенклатура"
+// shows the nomenclature modally with no ware chosen.
+
+#include "AppVars.h"
+#include "KV_ClientDataSet.h"
+#include "KvWindowRegistry.h"
+#include "ScriptedPrompts.h"
+#include "SessionHooks.h"
+#include "StartParams.h"
+#include "TestDatabase.h"
+#include "WarehouseRegistration.h"
+#include "dmuDM.h"
+#include "dmuRDM.h"
+#include "frmuMain.h"
+#include "frmuWareGroup.h"
+#include "frmuWareKind.h"
+#include "frmuWareType.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+class TstWarehouseMainMenu : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void actionsOpenTheWindows_data();
+    void actionsOpenTheWindows();
+    void nomenclatureIsModal();
+
+private:
+    QAction *act(const QString &name) const { return m_main->action(name); }
+
+    TestDatabase m_db;
+    QTemporaryDir m_dir;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<TDMR> m_dmr;
+    std::unique_ptr<TDM> m_dm;
+};
+
+void TstWarehouseMainMenu::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY2(m_db.isValid(), qPrintable(m_db.error()));
+    const QString connections = m_dir.filePath(QStringLiteral("CONNECTIONS"));
+    QVERIFY(!m_db.writeUdl(connections, QStringLiteral("DEMO")).isEmpty());
+    registerWarehouse();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    // In the program's order: main window, server module, client module; then sign in.
+    m_main = std::make_unique<TfrmMain>(StartParams{}, m_dir.filePath(QStringLiteral("s.xml")));
+    ConnectionsPath = connections + QLatin1Char('/');
+    m_dmr = std::make_unique<TDMR>();
+    m_dm = std::make_unique<TDM>(m_dmr.get());
+    InstallSessionHooks(*m_dm);
+    m_prompts->onDialog([](QDialog *) { return int(QDialog::Accepted); });
+    m_main->show();
+    QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
+}
+
+void TstWarehouseMainMenu::cleanupTestCase()
+{
+    m_main.reset();
+    m_dm.reset();
+    m_dmr.reset();
+}
+
+void TstWarehouseMainMenu::actionsOpenTheWindows_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Группы товаров") << "actWareGroupGuide"
+                                    << "Группы товаров"
+                                    << "Справочник групп товаров"
+                                    << "frmWareGroup";
+    QTest::newRow("Вид товара") << "actWareKindGuide"
+                                << "Вид товара"
+                                << "Вид товара"
+                                << "frmWareKind";
+}
+
+void TstWarehouseMainMenu::actionsOpenTheWindows()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    QFETCH(QString, window);
+    QAction *a = act(action);
+    QCOMPARE(a->text(), caption);
+    QCOMPARE(a->toolTip(), hint);
+    QVERIFY(a->isEnabled());
+    a->trigger();
+    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
+    QVERIFY(sub);
+    auto *guide = qobject_cast<TGuideChildWindow *>(sub->widget());
+    QVERIFY(guide);
+    QCOMPARE(guide->objectName(), window);
+    // From the main menu: editable, open and sorted by name.
+    QVERIFY(guide->body()->list()->Active());
+    QVERIFY(guide->body()->list()->CanModify());
+    QVERIFY(!guide->body()->list()->IsEmpty());
+    // The close action closes the window and its frame.
+    guide->body()->action(QStringLiteral("actClose"))->trigger();
+    QTRY_VERIFY(m_main->mdiArea()->subWindowList().isEmpty());
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+void TstWarehouseMainMenu::nomenclatureIsModal()
+{
+    QAction *a = act(QStringLiteral("actWareType"));
+    QCOMPARE(a->text(), QStringLiteral("Номенклатура"));
+    QCOMPARE(a->toolTip(), QStringLiteral("Номенклатура товаров"));
+    bool shown = false;
+    m_prompts->onDialog([&](QDialog *dialog) {
+        auto *w = qobject_cast<TfrmWareType *>(dialog);
+        shown = w != nullptr;
+        if (w) {
+            [&] {
+                QVERIFY(w->list()->Active());
+                QVERIFY(w->key().isNull());
+                QVERIFY(w->selectAction()->isEnabled());
+            }();
+        }
+        dialog->reject();
+        return dialog->result();
+    });
+    a->trigger();
+    QVERIFY(shown);
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+QTEST_MAIN(TstWarehouseMainMenu)
+#include "tst_warehouse_mainmenu.moc"
