@@ -123,8 +123,11 @@ bool TKV_DataSetProvider::Execute(const QString &commandText, const KvParams &pa
 
 bool TKV_DataSetProvider::resolveTable(QString *error)
 {
-    if (m_tableOid != 0)
+    // The table's id belongs to the database of one connection: sign-in anew, look anew.
+    const quint64 serial = session() ? session()->connectionSerial() : 0;
+    if (m_tableOid != 0 && m_tableSerial == serial)
         return true;
+    m_tableSerial = serial;
     if (m_tableName.isEmpty()) {
         if (error)
             *error = objectName() + QStringLiteral(": Unable to resolve table name");

@@ -135,5 +135,6 @@ private:
     bool m_autoRefresh = false;
     // The target table as the server knows it: its id and column names by number.
     unsigned int m_tableOid = 0;
+    quint64 m_tableSerial = 0; // the session's connection the id was read on
     std::vector<QString> m_tableColumns;
 };

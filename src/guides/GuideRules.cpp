@@ -76,8 +76,8 @@ TKV_DataSetProvider *CreateGuideProvider(KvSession &session, const GuideTableDef
         makeProvider(session, def.providerName, def.statement, def.keyField, owner);
     dsp->setTableName(def.tableName);
     dsp->setReadOnly(def.readOnly);
-    // Organisations take MAX+1 as their key: another user's new row may take it first.
-    if (table == GuideTable::Company)
+    // A key taken as MAX+1 (organisations) may be taken first by another user's new row.
+    if (def.sequence.isEmpty() && !def.readOnly)
         dsp->addNumberField(def.keyField, {}, false);
     return dsp;
 }

@@ -125,7 +125,9 @@ void TstWarehouseGuides::codeOfNewRow_data()
                                  << 1;
     QTest::newRow("next group") << false << QString() << 4;
     QTest::newRow("first kind") << true
-                                << QStringLiteral("delete from zolt.waretype;"
+                                << QStringLiteral("delete from zolt.requiredpart;"
+                                                  "delete from zolt.sw_patternitem;"
+                                                  "delete from zolt.waretype;"
                                                   "delete from zolt.subwarekind;"
                                                   "delete from zolt.warekind")
                                 << 1;
