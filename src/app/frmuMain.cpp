@@ -182,6 +182,7 @@ void TfrmMain::bindWorkDate()
 
 void TfrmMain::sessionChanged()
 {
+    setConnectState(DM && DM->IsDatabaseConnected());
     RefreshTitle();
     UpdateMenu();
 }

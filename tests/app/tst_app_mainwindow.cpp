@@ -100,6 +100,7 @@ private Q_SLOTS:
     void signInFailures();
     void shutdownSignsOutAndSavesSettings();
     void exceptionInEventLoopIsReported();
+    void lostServerIsReportedAndSignInReconnects();
 
 private:
     void createShell(const StartParams &params = {});
@@ -467,6 +468,44 @@ void TstAppMainWindow::exceptionInEventLoopIsReported()
     QCoreApplication::processEvents();
     QCOMPARE(m_prompts->texts(Prompts::Kind::Error),
              (QStringList{"ware card 17 has no type", "ware card 17 has no type"}));
+}
+
+void TstAppMainWindow::lostServerIsReportedAndSignInReconnects()
+{
+    createShell();
+    m_prompts->onDialog(fillDialog());
+    m_main->show();
+    QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
+    auto *child = qobject_cast<TestChild *>(KvOpenChildWindow(QStringLiteral("TfrmTestChild"), 1));
+    QVERIFY(child);
+
+    // The server ends the program's connection; the next call notices.
+    KvSession &session = m_dmr->session();
+    const QVariant pid = session.selectValue(QStringLiteral("select pg_backend_pid()"));
+    {
+        KvSession other;
+        QVERIFY(other.open(m_db.params()));
+        QVERIFY(other.selectValue(QStringLiteral("select pg_terminate_backend(?)"), {pid}).toBool());
+    }
+    QVERIFY(!session.ExecSql(QStringLiteral("select 1")));
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO") + NoConnection);
+    QVERIFY(!act("actStoreOrderList")->isEnabled());
+    QCOMPARE(act("FileDatabaseConnect")->text(), QStringLiteral("Установить соединение ..."));
+    QCOMPARE(m_prompts->texts(Prompts::Kind::Error).size(), 1);
+    QVERIFY(m_prompts->texts(Prompts::Kind::Error).first().startsWith(
+        QStringLiteral("Соединение с сервером БД потеряно.")));
+    QVERIFY(!session.ExecSql(QStringLiteral("select 1")));
+    QCOMPARE(m_prompts->texts(Prompts::Kind::Error).size(), 1); // reported once
+    // the windows stay, with whatever they hold
+    QCOMPARE(windowList(), QStringList{"mmifrmTestChild=Проба"});
+
+    // Signing in again: the same action as always.
+    m_prompts->onDialog(fillDialog());
+    act("FileDatabaseConnect")->trigger();
+    QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
+    QVERIFY(act("actStoreOrderList")->isEnabled());
+    QVERIFY(session.ExecSql(QStringLiteral("select 1")));
+    QCOMPARE(windowList(), QStringList{"mmifrmTestChild=Проба"});
 }
 
 int main(int argc, char *argv[])
