@@ -7,6 +7,7 @@
 // password is never given on the command line: it comes from PGPASSWORD, else from the
 // owner's password file of a korvel-db cluster named by host.
 
+#include "BenchSupport.h"
 #include "KV_ADODataSet.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DataSetModel.h"
@@ -61,26 +62,6 @@ ANALYZE zolt.bench_card;
 
 const char *const Select = "select * from zolt.bench_card";
 
-QString param(const QString &conninfo, const QString &key)
-{
-    for (const QString &part : conninfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (part.startsWith(key + QLatin1Char('=')))
-            return part.mid(key.size() + 1);
-    }
-    return {};
-}
-
-// PGPASSWORD, else the first line of HOST/owner.password.
-QString password(const QString &host)
-{
-    if (qEnvironmentVariableIsSet("PGPASSWORD"))
-        return qEnvironmentVariable("PGPASSWORD");
-    QFile file(QDir(host).filePath(QStringLiteral("owner.password")));
-    if (host.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readLine()).trimmed();
-}
-
 // The median time of the runs, in milliseconds.
 double medianOf(int runs, const std::function<void()> &work)
 {
@@ -132,11 +113,11 @@ int main(int argc, char **argv)
         }
         conninfo = QStringLiteral("host=%1 dbname=korvel_template user=ZOLT").arg(host);
     }
-    if (!param(conninfo, QStringLiteral("password")).isEmpty()) {
+    if (!benchParam(conninfo, QStringLiteral("password")).isEmpty()) {
         std::fprintf(stderr, "give the password in PGPASSWORD, not on the command line\n");
         return 2;
     }
-    const QString secret = password(param(conninfo, QStringLiteral("host")));
+    const QString secret = benchPassword(benchParam(conninfo, QStringLiteral("host")));
     // libpq takes the password from here, not from the connection string.
     if (!secret.isEmpty())
         qputenv("PGPASSWORD", secret.toUtf8());
@@ -185,10 +166,10 @@ int main(int argc, char **argv)
 
     KvSession session;
     ConnectionParams params;
-    params.host = param(conninfo, QStringLiteral("host"));
-    params.port = param(conninfo, QStringLiteral("port")).toInt();
-    params.database = param(conninfo, QStringLiteral("dbname"));
-    params.userName = param(conninfo, QStringLiteral("user"));
+    params.host = benchParam(conninfo, QStringLiteral("host"));
+    params.port = benchParam(conninfo, QStringLiteral("port")).toInt();
+    params.database = benchParam(conninfo, QStringLiteral("dbname"));
+    params.userName = benchParam(conninfo, QStringLiteral("user"));
     params.password = secret;
     QString error;
     if (!session.open(params, &error)) {

@@ -3,10 +3,12 @@
 // painted, each keystroke of a search typed into its box until the grid has repainted, and
 // the close.
 //
-//   bench_waretype ["host=/tmp/kvbench user=ZOLT password=tmvk"]
-// Without an argument the server is KORVEL_TEST_PGHOST (a socket folder). The benchmark makes
+//   bench_waretype ["host=/tmp/kvbench"]
+// Without an argument the server is KORVEL_TEST_PGHOST (a socket folder). The owner's password
+// comes from PGPASSWORD, else from the cluster's owner file, never from the command line. The benchmark makes
 // its own database from korvel_template and drops it at the end.
 
+#include "BenchSupport.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_Prompts.h"
@@ -51,21 +53,6 @@ from generate_series(1, 5000) g;
 analyze zolt.waretype;
 )SQL";
 
-QString param(const QString &conninfo, const QString &key)
-{
-    for (const QString &part : conninfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (part.startsWith(key + QLatin1Char('=')))
-            return part.mid(key.size() + 1);
-    }
-    return {};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // Runs the picker's window without blocking: shows it, waits for its first paint, lets work
 // act on it, then closes it.
 class BenchPrompts final : public Prompts
@@ -106,7 +93,7 @@ bool ownerExec(const QString &host, const QString &port, const QString &database
         db.setPort(port.toInt());
     db.setDatabaseName(database);
     db.setUserName(QStringLiteral("ZOLT"));
-    db.setPassword(QStringLiteral("tmvk"));
+    db.setPassword(benchPassword(host));
     bool ok = db.open();
     for (const QString &statement : KvSession::splitStatements(sql)) {
         QSqlQuery q(db);
@@ -141,8 +128,8 @@ int main(int argc, char *argv[])
         }
         conninfo = QStringLiteral("host=%1").arg(host);
     }
-    const QString host = param(conninfo, QStringLiteral("host"));
-    const QString port = param(conninfo, QStringLiteral("port"));
+    const QString host = benchParam(conninfo, QStringLiteral("host"));
+    const QString port = benchParam(conninfo, QStringLiteral("port"));
     const QString name = QString::fromLatin1(Database);
     if (!ownerExec(host, port, QStringLiteral("postgres"),
                    QStringLiteral("drop database if exists %1 with (force);"
@@ -190,7 +177,7 @@ int main(int argc, char *argv[])
                     keys.push_back(key.nsecsElapsed() / 1e6);
                 }
                 found = w->list()->FieldByName(QStringLiteral("WARETYPENAME"))->AsString();
-                keystroke.push_back(median(keys));
+                keystroke.push_back(benchMedian(keys));
                 worstKey.push_back(*std::max_element(keys.begin(), keys.end()));
                 closeStart = timer.nsecsElapsed() / 1e6;
             };
@@ -207,12 +194,12 @@ int main(int argc, char *argv[])
         std::printf("nomenclature picker, %d wares, median of %d runs:\n", rows, Runs);
         std::printf("  open (call to painted window, positioned on ware 2500) %8.1f ms "
                     "(first run %.1f ms)\n",
-                    median(open), open.front());
+                    benchMedian(open), open.front());
         std::printf("  search keystroke, \"%s\" typed: median %.2f ms, worst %.2f ms "
                     "(found \"%s\")\n",
-                    qPrintable(Search), median(keystroke), median(worstKey), qPrintable(found));
+                    qPrintable(Search), benchMedian(keystroke), benchMedian(worstKey), qPrintable(found));
         std::printf("  close                                                  %8.1f ms\n",
-                    median(close));
+                    benchMedian(close));
     }
     ownerExec(host, port, QStringLiteral("postgres"),
               QStringLiteral("drop database if exists %1 with (force)").arg(name));
