@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -82,10 +84,29 @@ QWidget *TfrmStorage_Place::createPanel()
     form->addRow(QStringLiteral("Мат. Отв. лицо"), m_person);
     m_notice = AddPanelEdit(form, QStringLiteral("Примечание"), places, QStringLiteral("NOTICE"),
                             QStringLiteral("edtNotice"));
-    // Connected after the binding: the note is written before the question.
-    connect(m_notice, &QLineEdit::editingFinished, this, [this] { noticeLeft(); });
+    // Asked once the box has written the note, and only when the focus went to another
+    // control of this window: a menu opened over it (the main window's "Выход") or another
+    // window is no reason to ask.
+    m_notice->installEventFilter(this);
     new TEnterToTab({m_name, m_person, m_notice}, this);
     return panel;
+}
+
+bool TfrmStorage_Place::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_notice && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QWidget *focus = QApplication::focusWidget();
+                    if (focus && focus != m_notice && isAncestorOf(focus))
+                        noticeLeft();
+                },
+                Qt::QueuedConnection);
+    }
+    return KvChildWindow::eventFilter(watched, event);
 }
 
 void TfrmStorage_Place::noticeLeft()
