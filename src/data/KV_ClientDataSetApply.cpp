@@ -207,8 +207,8 @@ namespace {
 KvUpdateError refusalOf(TKV_DataSetProvider &provider, const KvDeltaRow &delta,
                         const KvApplyOutcome &outcome)
 {
-    KvUpdateError error{outcome.message, outcome.context, outcome.sqlState,
-                        outcome.connectionLost, {}, {}};
+    KvUpdateError error{
+        outcome.message, outcome.context, outcome.sqlState, outcome.connectionLost, {}, {}};
     const bool deleted = delta.kind == KvDeltaRow::Delete;
     for (const KvDeltaValue &value : delta.values)
         error.Values.emplace_back(value.field, deleted ? value.oldValue : value.newValue);
@@ -217,7 +217,8 @@ KvUpdateError refusalOf(TKV_DataSetProvider &provider, const KvDeltaRow &delta,
         QStringList values;
         for (const QVariant &value : std::as_const(statement.values))
             values << (value.isNull() ? QStringLiteral("Null") : value.toString());
-        error.Statement = statement.sql + QStringLiteral(" -- ") + values.join(QStringLiteral(", "));
+        error.Statement =
+            statement.sql + QStringLiteral(" -- ") + values.join(QStringLiteral(", "));
     }
     return error;
 }

@@ -230,10 +230,10 @@ bool KvClientDataSetPrivate::setFieldValue(KvField *field, const QVariant &newVa
     const QVariant converted = field->convert(newValue, &ok);
     if (!ok) {
         // The user reads the field as the window names it; the log keeps the dataset's name.
-        const QString what = field->DataType() == KvFieldType::Date ||
-                                     field->DataType() == KvFieldType::DateTime
-                                 ? QStringLiteral("дату")
-                                 : QStringLiteral("число");
+        const QString what =
+            field->DataType() == KvFieldType::Date || field->DataType() == KvFieldType::DateTime
+                ? QStringLiteral("дату")
+                : QStringLiteral("число");
         const QString text = QStringLiteral("В поле «%1» нужно ввести %2: «%3» не подходит.")
                                  .arg(field->Label(), what, newValue.toString());
         fail(text, false);

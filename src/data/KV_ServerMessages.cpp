@@ -213,9 +213,9 @@ QString ConnectionFailureText(const QString &message)
         captured(message, QStringLiteral("database \"([^\"]+)\" does not exist"));
     if (!database.isEmpty())
         return QStringLiteral("На сервере нет базы данных «%1».").arg(database);
-    if (has("could not connect") || has("connection refused") ||
-        has("no such file or directory") || has("could not translate host name") ||
-        has("timeout expired") || has("network is unreachable") || has("no route to host") ||
+    if (has("could not connect") || has("connection refused") || has("no such file or directory") ||
+        has("could not translate host name") || has("timeout expired") ||
+        has("network is unreachable") || has("no route to host") ||
         has("server closed the connection"))
         return QStringLiteral("Сервер БД недоступен: он не запущен или нет связи с ним по сети.");
     return QStringLiteral("Сервер не принял соединение: ") + message;

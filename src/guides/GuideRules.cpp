@@ -168,7 +168,8 @@ QString RequiredFieldError(const TKV_ClientDataSet &list, const QStringList &req
         bool missing = value.isNull();
         if (!missing && field->DataType() == KvFieldType::String)
             missing = value.toString().trimmed().isEmpty();
-        else if (!missing && field->isNumeric() && name.endsWith(QLatin1String("_ID"), Qt::CaseInsensitive))
+        else if (!missing && field->isNumeric() &&
+                 name.endsWith(QLatin1String("_ID"), Qt::CaseInsensitive))
             missing = field->AsLargeInt() == 0; // the placeholder: nothing chosen
         if (missing)
             return QStringLiteral("Не заполнено поле «%1».").arg(field->Label());
@@ -206,7 +207,8 @@ QString TextFormError(const TKV_ClientDataSet &list, const QList<GuideTextRule> 
         }
         case GuideTextForm::Digits:
             if (!matches(digits, text))
-                return QStringLiteral("Поле «%1» может содержать только цифры.").arg(field->Label());
+                return QStringLiteral("Поле «%1» может содержать только цифры.")
+                    .arg(field->Label());
             break;
         case GuideTextForm::AccountNumber:
             if (!matches(QStringLiteral("[0-9]+|[A-Za-z]{2}[0-9]{2}[A-Za-z0-9]+"), text))

@@ -9,12 +9,12 @@
 #include "uGuideBody.h"
 #include "uGuidePanel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QApplication>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>

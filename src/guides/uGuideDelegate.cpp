@@ -18,8 +18,8 @@ bool isLookup(const KvField *field)
 
 bool isDate(const KvField *field)
 {
-    return field && (field->DataType() == KvFieldType::Date ||
-                     field->DataType() == KvFieldType::DateTime);
+    return field &&
+           (field->DataType() == KvFieldType::Date || field->DataType() == KvFieldType::DateTime);
 }
 
 // The lowest date the editor shows; it stands for "no date" and reads as a blank.
@@ -102,8 +102,8 @@ void TGuideDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
     }
     if (auto *date = qobject_cast<QDateEdit *>(editor)) {
         const QVariant value = index.data(Qt::EditRole);
-        const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date()
-                                                                : value.toDate();
+        const QDate d =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
         date->setDate(d.isValid() ? d : NoDate);
         return;
     }

@@ -91,16 +91,16 @@ void TKV_DBGridEh::setDataSet(TKV_ClientDataSet *dataSet)
                 << connect(dataSet, &TKV_ClientDataSet::rowChanged, this, totals)
                 << connect(dataSet, &TKV_ClientDataSet::currentChanged, this,
                            &TKV_DBGridEh::dataSetMoved)
-                << connect(dataSet, &TKV_ClientDataSet::reset, this, [this] {
-                       applyColumns();
-                       showDataSetRow();
-                   })
+                << connect(dataSet, &TKV_ClientDataSet::reset, this,
+                           [this] {
+                               applyColumns();
+                               showDataSetRow();
+                           })
                 << connect(dataSet, &TKV_ClientDataSet::updateRecord, this,
                            &TKV_DBGridEh::commitOpenEditor)
                 << connect(dataSet, &TKV_ClientDataSet::stateChanged, this,
                            [this](KvDataSetState state) {
-                               if (state != KvDataSetState::Edit &&
-                                   state != KvDataSetState::Insert)
+                               if (state != KvDataSetState::Edit && state != KvDataSetState::Insert)
                                    closeOpenEditor();
                            });
     }
@@ -516,9 +516,9 @@ void TKV_DBGridEh::closeOpenEditor()
     QWidget *editor = openEditor(&view);
     if (!editor)
         return;
-    QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint,
-                                    QAbstractItemDelegate::NoHint));
+    QMetaObject::invokeMethod(
+        view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
+        Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
 }
 
 // ---- geometry and painting ------------------------------------------------------------------

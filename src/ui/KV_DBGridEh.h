@@ -48,8 +48,8 @@ struct TColumnEh
 //
 // A cell being typed in belongs to the row's edit: whatever posts the row (a navigator, a
 // shortcut, a close, a move to another row) first writes the cell's text into the field and
-// closes the cell's editor; cancelling the row's edit closes it without writing. Painting does no work that
-// grows with the number of rows; the footer totals are worked out once after each change.
+// closes the cell's editor; cancelling the row's edit closes it without writing. Painting does no
+// work that grows with the number of rows; the footer totals are worked out once after each change.
 class TKV_DBGridEh : public QTableView
 {
     Q_OBJECT

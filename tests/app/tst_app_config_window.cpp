@@ -558,8 +558,8 @@ void TstAppConfigWindow::refusedSaveStillClosesWindow()
                           QStringLiteral("Ошибка записи изменений cdsMainCFG")}));
     // The event log tells why, in the server's words.
     const QStringList log = m_dmr->session().eventLog().lines();
-    QVERIFY(!log.filter(QStringLiteral("ERROR: Ошибка обновления - cdsMainCFG Изменение\r"))
-                 .isEmpty());
+    QVERIFY(
+        !log.filter(QStringLiteral("ERROR: Ошибка обновления - cdsMainCFG Изменение\r")).isEmpty());
     QVERIFY2(!log.filter(QStringLiteral("ERROR: Ошибка записи изменений cdsMainCFG: ")).isEmpty(),
              qPrintable(log.join(QLatin1Char('\n'))));
     QVERIFY(!log.filter(QStringLiteral("permission denied")).isEmpty());

@@ -2,6 +2,8 @@
 // rules, the window list as child windows open and close, sign-out, failures, shutdown.
 
 #include "AppVars.h"
+#include "GuideRegistration.h"
+#include "KV_ClientDataSet.h"
 #include "KvApplication.h"
 #include "KvChildWindow.h"
 #include "KvWindowRegistry.h"
@@ -11,18 +13,15 @@
 #include "dmuDM.h"
 #include "dmuRDM.h"
 #include "frmuMain.h"
-#include "GuideRegistration.h"
-#include "KV_ClientDataSet.h"
 #include "frmuPasswordDlg.h"
 #include "frmuStorage_Place.h"
 #include "uGuideBody.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
-#include <QMessageBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
@@ -436,18 +436,18 @@ void TstAppMainWindow::signInFailures_data()
     QTest::addColumn<QString>("dataBase");
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<QString>("why"); // the second line of the message, its beginning
-    QTest::newRow("wrong password")
-        << "wrong"
-        << "DEMO" << false << "Неверное имя пользователя или пароль.";
+    QTest::newRow("wrong password") << "wrong"
+                                    << "DEMO" << false << "Неверное имя пользователя или пароль.";
     QTest::newRow("missing udl") << "vyrt"
                                  << "SALES" << false
                                  << "Нет описания соединения с базой данных «SALES» (файл ";
     QTest::newRow("server not reachable")
         << "vyrt"
-        << "NOSERVER" << false << "Сервер БД недоступен: он не запущен или нет связи с ним по сети.";
-    QTest::newRow("database missing") << "vyrt"
-                                      << "NODB" << false
-                                      << "На сервере нет базы данных «korvel_no_such_db».";
+        << "NOSERVER" << false
+        << "Сервер БД недоступен: он не запущен или нет связи с ним по сети.";
+    QTest::newRow("database missing")
+        << "vyrt"
+        << "NODB" << false << "На сервере нет базы данных «korvel_no_such_db».";
     QTest::newRow("cancelled") << "vyrt"
                                << "DEMO" << true << "";
 }
@@ -589,8 +589,8 @@ void TstAppMainWindow::exitWithPendingEditAsksOnceAndEnds()
     m_prompts->onDialog(fillDialog(QStringLiteral("DEMO"), QStringLiteral("vyrt")));
     m_main->show();
     QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
-    auto *places =
-        qobject_cast<TfrmStorage_Place *>(KvOpenChildWindow(QStringLiteral("TfrmStorage_Place"), 1));
+    auto *places = qobject_cast<TfrmStorage_Place *>(
+        KvOpenChildWindow(QStringLiteral("TfrmStorage_Place"), 1));
     QVERIFY(places);
     QPointer<TfrmStorage_Place> window = places;
     places->body()->action(QStringLiteral("actInsertRecord"))->trigger();

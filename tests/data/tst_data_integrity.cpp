@@ -67,26 +67,30 @@ void TstDataIntegrity::refusedDelete_data()
         << "insert into zolt.company (company_id, company_name) values (501, 'Альфа');"
            "insert into zolt.personnel (person_id, company_id, persname) "
            "values (501, 501, 'Иванов И.И.')"
-        << "fk_personnel_company" << "справочника персонала";
+        << "fk_personnel_company"
+        << "справочника персонала";
     QTest::newRow("ware type kept on cards")
         << "WARETYPE" << 502
         << "insert into zolt.waretype (waretype_id, waretypename) values (502, 'Кабель');"
            "insert into zolt.warecard (warecard_id, waretype_id) values (502, 502)"
-        << "fk_warecard_waretype" << "картотеки товаров на складах";
+        << "fk_warecard_waretype"
+        << "картотеки товаров на складах";
     QTest::newRow("card with receipt items")
         << "WARECARD" << 503
         << "insert into zolt.warecard (warecard_id) values (503);"
            "insert into zolt.storeorder (storeorder_id) values (503);"
            "insert into zolt.storeorderitem (storeorderitem_id, storeorder_id, warecard_id, "
            "quantity) values (503, 503, 503, 10)"
-        << "fk_storeorderitem_warecard" << "приходных ордеров";
+        << "fk_storeorderitem_warecard"
+        << "приходных ордеров";
     QTest::newRow("object with required parts")
         << "CONSTROBJECT" << 504
         << "insert into zolt.constrobject (constrobject_id, constrobject_name, "
            "constrobjtype_id) values (504, 'Дом', 3);"
            "insert into zolt.requiredpart (requiredpart_id, constrobject_id, "
            "requiredquantity) values (504, 504, 12)"
-        << "fk_requiredpart_object" << "состава изделий";
+        << "fk_requiredpart_object"
+        << "состава изделий";
 }
 
 void TstDataIntegrity::refusedDelete()
@@ -119,10 +123,10 @@ void TstDataIntegrity::refusedDelete()
 
     // The user reads which table still refers to the row (a list without a name field names
     // the row by its number); the log keeps the server's words.
-    QCOMPARE(prompts.texts(Prompts::Kind::Error),
-             QStringList{QStringLiteral("\"№ %1\" удалить нельзя, т.к. есть ссылка из %2")
-                             .arg(key)
-                             .arg(from)});
+    QCOMPARE(
+        prompts.texts(Prompts::Kind::Error),
+        QStringList{
+            QStringLiteral("\"№ %1\" удалить нельзя, т.к. есть ссылка из %2").arg(key).arg(from)});
     const QString logged = m_session.eventLog().lines().first();
     QVERIFY2(logged.startsWith(QStringLiteral("ERROR: Ошибка обновления - cdsMaster "
                                               "Удаление\r")),

@@ -78,7 +78,8 @@ void TstGuidesCompany::newOrganisationFromThePanel()
                                       "from zolt.company where company_id = 58"))
                  .toString(),
              QStringLiteral("58|Дельта|490123457|1|0|31/12/4712"));
-    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Поле «УНН» должно содержать 9 цифр.")});
+    QCOMPARE(m_prompts->texts(),
+             QStringList{QStringLiteral("Поле «УНН» должно содержать 9 цифр.")});
 }
 
 void TstGuidesCompany::okCancelPicker_data()

@@ -429,15 +429,14 @@ void TstGuidesCore::rowChecksBeforePost_data()
         QTest::newRow(name) << int(table) << QString::fromUtf8(values)
                             << QString::fromUtf8(refusal);
     };
-    row("a unit without name", GuideTable::Measure, "SHORTNAME=шт;MEASURENAME=  ",
-        "Не заполнено поле «measurename».");
+    row("a unit without name", GuideTable::Measure,
+        "SHORTNAME=шт;MEASURENAME=  ", "Не заполнено поле «measurename».");
     row("an account without organisation", GuideTable::BankAcc, "BANKACC=3012",
         "Не заполнено поле «company_id».");
-    row("an account number with letters", GuideTable::BankAcc,
-        "COMPANY_ID=3;BANKACC=30l2000", "Поле «bankacc» может содержать только цифры или "
+    row("an account number with letters", GuideTable::BankAcc, "COMPANY_ID=3;BANKACC=30l2000",
+        "Поле «bankacc» может содержать только цифры или "
         "номер IBAN (две латинские буквы, две цифры, затем латинские буквы и цифры).");
-    row("an IBAN", GuideTable::BankAcc, "COMPANY_ID=3;BANKACC=BY13NBRB3600900000002Z00AB00",
-        "");
+    row("an IBAN", GuideTable::BankAcc, "COMPANY_ID=3;BANKACC=BY13NBRB3600900000002Z00AB00", "");
     row("a bank code with letters", GuideTable::Bank, "BANK_NAME=Банк;BANK_CODE=15O",
         "Поле «bank_code» может содержать только цифры.");
     row("a resident's tax number of 8 digits", GuideTable::Company,

@@ -251,11 +251,10 @@ void TstGuidesMeasure::escapeAsksAboutPendingEditFirst()
     });
     PickMeasure(QVariant(), 0);
     QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Данные изменены, записать?")});
-    QCOMPARE(
-        m_s.value(QStringLiteral("select shortname from zolt.measure where measurename = "
-                                 "'Литр (дм3)'"))
-            .toString(),
-        QStringLiteral("дм3"));
+    QCOMPARE(m_s.value(QStringLiteral("select shortname from zolt.measure where measurename = "
+                                      "'Литр (дм3)'"))
+                 .toString(),
+             QStringLiteral("дм3"));
 }
 
 void TstGuidesMeasure::pendingCellSavedByNavigatorPost_data()

@@ -219,12 +219,12 @@ void TstGuidesWindows::memberChosenInOpenCellSavedByNavigatorPost()
 
 void TstGuidesWindows::usedRowsRefusedBeforeTheQuestion_data()
 {
-    QTest::addColumn<QString>("action");  // the main menu's command
+    QTest::addColumn<QString>("action");   // the main menu's command
     QTest::addColumn<QString>("deleting"); // the window's delete action
     QTest::addColumn<QString>("key");      // FIELD=value of the row
     QTest::addColumn<QString>("refusal");
-    const auto row = [](const char *name, const char *action, const char *deleting,
-                        const char *key, const char *refusal) {
+    const auto row = [](const char *name, const char *action, const char *deleting, const char *key,
+                        const char *refusal) {
         QTest::newRow(name) << QString::fromLatin1(action) << QString::fromLatin1(deleting)
                             << QString::fromLatin1(key) << QString::fromUtf8(refusal);
     };
@@ -233,8 +233,8 @@ void TstGuidesWindows::usedRowsRefusedBeforeTheQuestion_data()
         "\"Своя фирма\" удалить нельзя, т.к. есть ссылка из справочника банковских счетов");
     row("a bank used by an account", "actBankGuide", "actDeleteRecord", "BANK_ID=432",
         "\"Банк с счетом\" удалить нельзя, т.к. есть ссылка из справочника банковских счетов");
-    row("the configured bank account, which is deleted without a question",
-        "actBankAccGuide", "actDeleteRecord", "BANKACC_ID=433",
+    row("the configured bank account, which is deleted without a question", "actBankAccGuide",
+        "actDeleteRecord", "BANKACC_ID=433",
         "\"3012000000433\" удалить нельзя, т.к. есть ссылка из настроек конфигурации");
     row("a member of a commission", "actPersonnelGuide", "actDeleteRecord", "PERSON_ID=435",
         "\"Сидоров С.С.\" удалить нельзя, т.к. есть ссылка из справочника комиссий");
@@ -337,7 +337,8 @@ void TstGuidesWindows::valuesRefusedInRussianWithTheirLabels()
         grid->edit(index);
         QVERIFY(grid->viewport()->findChild<QDateEdit *>());
         // Words that reach the field all the same are refused naming it.
-        QVERIFY(!w.list()->FieldByName(QStringLiteral("PASSPORTDATE"))
+        QVERIFY(!w.list()
+                     ->FieldByName(QStringLiteral("PASSPORTDATE"))
                      ->setValue(QStringLiteral("РОВД Гомеля")));
         pressNav(w, nbCancel);
         act(w, "actClose")->trigger();
