@@ -35,9 +35,9 @@ struct KvUpdateError
     bool ConnectionLost = false;
     // The refused row as it was sent: each data field with its new value (the old one for
     // a deleted row), so that a report can name the row and the field the server meant.
-    std::vector<std::pair<const KvField *, QVariant>> Values;
+    std::vector<std::pair<const KvField *, QVariant>> Values = {};
     // The statement the row was sent with and its values, for the log.
-    QString Statement;
+    QString Statement = {};
 };
 
 // Options of Locate.

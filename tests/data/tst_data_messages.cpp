@@ -18,6 +18,7 @@ private Q_SLOTS:
     void refusedRowsInRussian_data();
     void refusedRowsInRussian();
     void usedRowRefusedByTheServerInTheWordsOfTheCheck();
+    void lostConnectionReportedOnceWithoutTheServersWords();
     void connectionFailures_data();
     void connectionFailures();
 
@@ -136,6 +137,29 @@ void TstDataMessages::usedRowRefusedByTheServerInTheWordsOfTheCheck()
              QStringList{QStringLiteral("\"штука\" удалить нельзя, т.к. есть ссылка из таблицы "
                                         "T_PART")});
     QVERIFY(units->Locate(QStringLiteral("UNIT_ID"), 1));
+}
+
+void TstDataMessages::lostConnectionReportedOnceWithoutTheServersWords()
+{
+    ScriptedPrompts prompts;
+    KvSession session;
+    QVERIFY(session.open(f->db.params()));
+    auto *provider =
+        new TKV_DataSetProvider(new TKV_ADODataSet(&session, &f->serverModule), &f->serverModule);
+    provider->DataSet()->setCommandText(QStringLiteral("select * from zolt.t_unit"));
+    auto ds = f->clientDataSet(QStringLiteral("cdsMaster"), provider);
+    QVERIFY(ds->Open());
+    // The server ends the connection ("FATAL: terminating connection ..."); the next refresh
+    // finds it gone.
+    session.selectValue(QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));
+    QVERIFY(!ds->Refresh());
+    const QStringList errors = prompts.texts(Prompts::Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("Соединение с сервером БД потеряно.")),
+             qPrintable(errors.first()));
+    QVERIFY2(!errors.first().contains(QStringLiteral("FATAL")), qPrintable(errors.first()));
+    ds.reset();
+    delete provider;
 }
 
 void TstDataMessages::connectionFailures_data()
