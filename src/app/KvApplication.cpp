@@ -2,6 +2,9 @@
 
 #include "BugReport.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <exception>
 
 namespace {
@@ -23,7 +26,21 @@ void report(const QString &text)
 
 KvApplication::KvApplication(int &argc, char **argv)
     : QApplication(argc, argv)
-{}
+{
+    if (!InstallQtTranslations())
+        qWarning("Qt's Russian translation (qtbase_ru) is not installed");
+}
+
+bool KvApplication::InstallQtTranslations()
+{
+    auto *translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_ru"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 bool KvApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -51,6 +51,7 @@ bool TDM::Login()
 {
     bool result = false;
     bool busy = false;
+    m_loginFailure.clear();
     try {
         const QStringList dataBases = Udl::databaseNames(ConnectionsPath);
         Credentials credentials{LogonUserName, LogonPassword, LogonDataBase};
@@ -64,6 +65,8 @@ bool TDM::Login()
             if (m_dmr) {
                 m_dmr->DbLogON(LogonUserName, LogonPassword, LogonDataBase);
                 result = m_dmr->Get_DatabaseConnectStatus();
+                if (!result)
+                    m_loginFailure = m_dmr->LastConnectFailure();
             }
             m_currentUserId = result ? m_dmr->CurrentUserId() : -1;
         }

@@ -51,6 +51,9 @@ public:
     // Asks for the credentials, connects and identifies the user; true when connected.
     // Failures are in the event log.
     bool Login();
+    // Why the last Login did not connect (LastConnectFailure of the server module); empty
+    // when it connected or the dialog was cancelled.
+    QString LastLoginFailure() const { return m_loginFailure; }
     // Closes the shared datasets, then the connection.
     void LogOut();
     bool IsDatabaseConnected() const;
@@ -88,6 +91,7 @@ private:
     QPointer<TDMR> m_dmr;
     int m_kind = 1;
     int m_currentUserId = -1;
+    QString m_loginFailure;
     CredentialsDialog m_credentialsDialog;
     BusyFeedback m_busy;
     QList<Dataset> m_datasets;

@@ -18,7 +18,9 @@ const QString MainCfgSql = QStringLiteral(
     "M.STORAGE_PLACE_ID, M.PERIODFROMTYPE, M.PERIODTOTYPE, M.MAINSUPPLIER_ID "
     "from ZOLT.Main_Cfg M where M.User_Id = :P_USER_ID");
 
-const QString CompaniesSql = QStringLiteral("select * from ZOLT.COMPANY order by COMPANY_NAME");
+// The rows with key 0 are placeholders for "nothing chosen": no list offers them.
+const QString CompaniesSql =
+    QStringLiteral("select * from ZOLT.COMPANY where COMPANY_ID<>0 order by COMPANY_NAME");
 const QString StoragePlacesSql =
     QStringLiteral("select STORAGEPLACE_ID, STORENAME from ZOLT.STORAGEPLACE order by STORENAME");
 // A company whose director is gone (or no longer in force) has no row here.
@@ -31,12 +33,12 @@ const QString BankAccountsSql = QStringLiteral(
     "select A.BankAcc_Id, A.Company_Id, concat('р/с ', A.BankAcc, ' в ', B.BANK_NAME, ' ', "
     "B.ADRESS_STREET, ' ', B.ADRESS_BOX, ' МФО ', B.BANK_CODE) as Acc_Descr "
     "from ZOLT.Bank B, ZOLT.BankAcc A where A.Bank_Id = B.Bank_Id");
-const QString CompanyNamesSql =
-    QStringLiteral("select COMPANY_ID, COMPANY_NAME from ZOLT.COMPANY order by COMPANY_NAME");
-const QString KindsOfWorkSql =
-    QStringLiteral("select KINDOFWORK_ID, DESCR from ZOLT.KINDOFWORK order by DESCR");
-const QString WaysOfWorkSql =
-    QStringLiteral("select WAYOFWORK_ID, DESCR from ZOLT.WAYOFWORK order by DESCR");
+const QString CompanyNamesSql = QStringLiteral(
+    "select COMPANY_ID, COMPANY_NAME from ZOLT.COMPANY where COMPANY_ID<>0 order by COMPANY_NAME");
+const QString KindsOfWorkSql = QStringLiteral(
+    "select KINDOFWORK_ID, DESCR from ZOLT.KINDOFWORK where KINDOFWORK_ID<>0 order by DESCR");
+const QString WaysOfWorkSql = QStringLiteral(
+    "select WAYOFWORK_ID, DESCR from ZOLT.WAYOFWORK where WAYOFWORK_ID<>0 order by DESCR");
 
 const QString StoragePlaceExistsSql =
     QStringLiteral("select count(1) as Q_REC from ZOLT.StoragePlace where StoragePlace_Id = ?");

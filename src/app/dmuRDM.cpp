@@ -2,6 +2,7 @@
 
 #include "AppVars.h"
 #include "BugReport.h"
+#include "KV_ServerMessages.h"
 #include "UdlFile.h"
 
 #include <QCoreApplication>
@@ -93,6 +94,7 @@ void TDMR::SetLoginName(const QString &name)
 bool TDMR::DbLogON(const QString &userName, const QString &password, const QString &dataBase)
 {
     bool result = false;
+    m_connectFailure.clear();
     try {
         m_session.close();
         m_session.setDebugMode(DebugMode);
@@ -100,11 +102,16 @@ bool TDMR::DbLogON(const QString &userName, const QString &password, const QStri
         QString error;
         if (!PrepareConnection(userName, password, dataBase, &error)) {
             LogError(error);
+            m_connectFailure =
+                QStringLiteral("Нет описания соединения с базой данных «%1» (файл %2).")
+                    .arg(dataBase, Udl::fileForDatabase(ConnectionsPath, dataBase));
             return false;
         }
         // A failure to open is logged by the session itself.
-        m_session.open(m_params);
+        m_session.open(m_params, &error);
         result = m_session.isConnected();
+        if (!result)
+            m_connectFailure = ConnectionFailureText(error);
         if (result) {
             m_dbmsName = QStringLiteral("PostgreSQL");
             m_dbmsVersion = m_session.serverVersion();
@@ -114,6 +121,7 @@ bool TDMR::DbLogON(const QString &userName, const QString &password, const QStri
         }
     } catch (const std::exception &e) {
         LogError(QString::fromLocal8Bit(e.what()));
+        m_connectFailure = QString::fromLocal8Bit(e.what());
         result = false;
     }
     return result;

@@ -23,6 +23,9 @@ public:
     bool DbLogON(const QString &userName, const QString &password, const QString &dataBase);
     // Closes the connection (an open unit of work is committed first); true when closed.
     bool DbLogOut();
+    // Why the last DbLogON could not connect, for the user: a wrong name or password, a
+    // server that cannot be reached, a database that is missing; empty after a connection.
+    QString LastConnectFailure() const { return m_connectFailure; }
     bool Get_DatabaseConnectStatus() const;
     // CurrentUserId of the login name: the APP_USER row with the latest VALID_TO; -1 and
     // false when there is none; false and unchanged when the lookup fails.
@@ -58,6 +61,7 @@ private:
     QString m_loginName;
     QString m_dataBaseName;
     int m_currentUserId = -1;
+    QString m_connectFailure;
     QString m_dbmsName;
     QString m_dbmsVersion;
 };

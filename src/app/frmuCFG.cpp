@@ -340,6 +340,9 @@ void TfrmCFG::closeEvent(QCloseEvent *event)
     UseMemoryManager = m_memoryManager->isChecked();
 
     TKV_ClientDataSet *cfg = m_cfg.dsMainCFG();
+    // A change made since the window opened is saved as in every window: after asking.
+    if (isEditing(cfg) && cfg->Modified() && !ConfirmSaveChanges())
+        cfg->Cancel();
     QString reason;
     if (!m_cfg.SaveRow(&reason)) {
         ShowError(QStringLiteral("Ошибка записи изменений cdsMainCFG"));

@@ -22,8 +22,9 @@ class TMainCfg;
 // with post and cancel, and "Закрыть".
 //
 // Each activation reloads the row (saving a pending edit; a user without row gets one saved at
-// once) and opens the lists the pages choose from. Closing saves the row ("Ошибка записи
-// изменений cdsMainCFG" when that fails; the window closes all the same), takes the folders
+// once) and opens the lists the pages choose from. Closing asks "Данные изменены, записать?"
+// when the row was changed since, saves it on Yes ("Ошибка записи изменений cdsMainCFG" when
+// that fails; the window closes all the same) and drops the change on No, takes the folders
 // and the memory-manager option, and reopens the row so that the working period follows it.
 class TfrmCFG : public KvChildWindow
 {

@@ -209,7 +209,10 @@ void TfrmMain::FileDatabaseConnectExecute()
         if (CloseAllChildWindows())
             DM->LogOut();
     } else if (!DM || !DM->Login()) {
-        ShowError(QStringLiteral("Ошибка соединения с сервером БД"));
+        // The second line says why, when the server was asked at all.
+        const QString why = DM ? DM->LastLoginFailure() : QString();
+        ShowError(QStringLiteral("Ошибка соединения с сервером БД") +
+                  (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
     } else {
         signedIn = true;
     }
@@ -285,12 +288,7 @@ void TfrmMain::updateMenuOnce()
                                     : QStringLiteral("Показать панель статуса"));
     statusBarAction->setStatusTip(statusBarAction->toolTip());
 
-    const bool connected = DM && DM->IsDatabaseConnected();
-    for (QAction *act : std::as_const(m_connectedActions)) {
-        act->setEnabled(connected);
-        if (act->property("designOnly").toBool())
-            act->setVisible(DesignMode);
-    }
+    applyActionRules(DM && DM->IsDatabaseConnected());
     QCoreApplication::processEvents();
 }
 
@@ -358,6 +356,8 @@ QWidget *TfrmMain::OpenChildWindow(const QString &className, int parameter)
         return nullptr;
     }
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(window);
+    // A window that closes itself ("Закрыть") takes its frame with it.
+    connect(window, &QObject::destroyed, sub, &QObject::deleteLater);
     sub->show();
     sendChildActivate(window, parameter);
     UpdateMenu();

@@ -45,6 +45,10 @@ public:
     bool CloseAllChildWindows();
 
     QAction *action(const QString &name) const { return m_actions.value(name); }
+    // Whether the window or command behind an action is there (registered at start); an
+    // action whose window is not there yet is disabled with the hint NotYetAvailableHint.
+    bool isAvailable(const QAction *action) const;
+    static QString NotYetAvailableHint();
     QMdiArea *mdiArea() const { return m_mdiArea; }
     QDateEdit *workDateEdit() const { return DBDateEditWorkDate; }
     // The child windows in creation order.
@@ -61,6 +65,8 @@ private:
     void createMenus();
     void createToolBars();
     void connectActions();
+    // Enables each action by its rule and whether its window is there; sets the hints.
+    void applyActionRules(bool connected);
 
     void FormFirstShow();
     // Binds the work-date editor to WORK_DATE of the configuration row.

@@ -161,6 +161,12 @@ const QList<MenuDef> &menus()
     return list;
 }
 
+// What an action runs, kept on the action: the class of the child window it opens or the
+// name of the command it runs; and the hint it was given ("short|long").
+const char *const WindowClassProperty = "kvWindowClass";
+const char *const CommandProperty = "kvCommand";
+const char *const HintProperty = "kvHint";
+
 // The maker's site; the link label and the online help point there.
 const QString MakerSite = QStringLiteral("https://korvel.tervalon.example");
 
@@ -170,6 +176,7 @@ void setHint(QAction *action, const QString &hint)
     const QString full = hint.contains(QLatin1Char('|')) ? hint.section(QLatin1Char('|'), 1) : hint;
     action->setToolTip(brief);
     action->setStatusTip(full);
+    action->setProperty(HintProperty, hint);
 }
 
 } // namespace
@@ -214,6 +221,44 @@ void TfrmMain::createActions()
     };
     for (const auto &icon : icons)
         action(QString::fromLatin1(icon.name))->setIcon(style()->standardIcon(icon.pixmap));
+}
+
+QString TfrmMain::NotYetAvailableHint()
+{
+    return QStringLiteral("Будет доступно в следующей версии");
+}
+
+bool TfrmMain::isAvailable(const QAction *act) const
+{
+    const QString className = act->property(WindowClassProperty).toString();
+    if (!className.isEmpty())
+        return KvWindowRegistry::hasChildWindow(className);
+    const QString command = act->property(CommandProperty).toString();
+    return command.isEmpty() || KvWindowRegistry::hasCommand(command);
+}
+
+void TfrmMain::applyActionRules(bool connected)
+{
+    for (QAction *act : std::as_const(m_actions)) {
+        const bool runsSomething = act->property(WindowClassProperty).isValid() ||
+                                   act->property(CommandProperty).isValid();
+        const bool available = isAvailable(act);
+        if (m_connectedActions.contains(act))
+            act->setEnabled(connected && available);
+        else if (runsSomething)
+            act->setEnabled(available);
+        if (act->property("designOnly").toBool())
+            act->setVisible(DesignMode);
+        if (!runsSomething)
+            continue;
+        // Windows not built yet say so instead of doing nothing.
+        if (available) {
+            setHint(act, act->property(HintProperty).toString());
+        } else {
+            act->setToolTip(NotYetAvailableHint());
+            act->setStatusTip(NotYetAvailableHint());
+        }
+    }
 }
 
 void TfrmMain::createMenus()
@@ -269,8 +314,13 @@ void TfrmMain::createToolBars()
     lblWebLink->setToolTip(QStringLiteral("Открыть Web страницу программы"));
     lblWebLink->setContentsMargins(8, 0, 8, 0);
     connect(lblWebLink, &QLabel::linkActivated, this, [] {
-        QDesktopServices::openUrl(QUrl(MakerSite + QStringLiteral("/default.html?q=&v=") +
-                                       QCoreApplication::applicationVersion()));
+        const QUrl page(MakerSite + QStringLiteral("/default.html?q=&v=") +
+                        QCoreApplication::applicationVersion());
+        // Without a browser the address is shown, to be typed or copied elsewhere.
+        if (!QDesktopServices::openUrl(page))
+            ShowInfo(QStringLiteral("Не удалось открыть обозреватель Интернета.\n"
+                                    "Адрес страницы программы: %1")
+                         .arg(page.toString()));
     });
     tlbLink->addWidget(lblWebLink);
 }
@@ -299,19 +349,27 @@ void TfrmMain::connectActions()
         {"actFullAct", "TfrmCommonWorkAct"},
         {"actServisConfig", "TfrmCFG"},
     };
+    // Each action that opens a window remembers it: the action is offered once the window
+    // is there (UpdateMenu).
+    const auto opens = [this](const char *name, const QString &className) {
+        action(QString::fromLatin1(name))->setProperty(WindowClassProperty, className);
+    };
     for (const auto &child : children) {
         const QString className = QString::fromLatin1(child.className);
         on(child.action, [this, className] { openFromMenu(className); });
+        opens(child.action, className);
     }
     on("actAppUsers", [this] {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         openFromMenu(QStringLiteral("TfrmAppUsers"));
         NormalCursor();
     });
+    opens("actAppUsers", QStringLiteral("TfrmAppUsers"));
     on("actTestSql", [this] {
         SwitchKeyboardLayout(QStringLiteral("EN"));
         openFromMenu(QStringLiteral("TfrmTestSql"));
     });
+    opens("actTestSql", QStringLiteral("TfrmTestSql"));
 
     // Windows of other subsystems, run through the commands they register.
     for (const char *name : {"actConstrObject",
@@ -344,7 +402,10 @@ void TfrmMain::connectActions()
                              "HelpAbout"}) {
         const QString actionName = QString::fromLatin1(name);
         on(name, [this, actionName] { runCommand(actionName); });
+        action(actionName)->setProperty(CommandProperty, actionName);
     }
+    action(QStringLiteral("actCorrectData"))
+        ->setProperty(CommandProperty, QStringLiteral("actCorrectData"));
     on("actCorrectData", [this] {
         runCommand(QStringLiteral("actCorrectData"));
         if (KvWindowRegistry::hasCommand(QStringLiteral("actCorrectData")) && DM &&

@@ -1,6 +1,7 @@
 #include "KV_ApplyAndReconcile.h"
 
 #include "KV_LIB.h"
+#include "KV_ServerMessages.h"
 #include "KV_db.h"
 
 namespace {
@@ -54,11 +55,17 @@ KvReconcileAction ReportReconcileError(TKV_ClientDataSet &dataSet, KvUpdateKind 
         word = QStringLiteral("Удаление");
         break;
     }
+    // The log keeps the server's own words and the statement; the user reads a sentence
+    // that names the field as the window does.
+    // (LogError writes the "ERROR: " in front.)
     const QString message =
-        QStringLiteral("ERROR: %1 %2\r%3 %4").arg(heading, word, error.Message, error.Context);
-    if (KvSession *session = dataSet.session())
+        QStringLiteral("%1 %2\r%3 %4").arg(heading, word, error.Message, error.Context);
+    if (KvSession *session = dataSet.session()) {
+        if (!error.Statement.isEmpty())
+            session->LogError(error.Statement);
         session->LogError(message);
-    ShowError(message);
+    }
+    ShowError(RefusalText(dataSet, kind, error));
     return KvReconcileAction::Cancel;
 }
 

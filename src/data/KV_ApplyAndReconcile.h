@@ -13,9 +13,10 @@ bool ApplyAndCommit(TKV_ClientDataSet &dataSet);
 
 // Shows and logs a refused row and answers Cancel (the row's change is undone). A row that
 // could not be sent because the connection is gone is not refused: it answers Skip and the
-// change stays. A refused row is
+// change stays. The session's error log gets the statement and the line
 // "ERROR: Ошибка обновления - <dataset> <kind>\r<message> <context>", kind "Изменение",
-// "Добавление" or "Удаление"; written to the session's error log and shown in an error box.
+// "Добавление" or "Удаление", with the server's own words; the error box shows the Russian
+// sentence of RefusalText (KV_ServerMessages.h), which names fields by their labels.
 KvReconcileAction ReportReconcileError(TKV_ClientDataSet &dataSet, KvUpdateKind kind,
                                        const KvUpdateError &error);
 

@@ -49,6 +49,12 @@ bool KvClientDataSetPrivate::fail(const QString &text, bool show)
     return false;
 }
 
+bool KvClientDataSetPrivate::failFetch(const QString &text)
+{
+    const KvSession *session = q->session();
+    return fail(text, !session || !session->connectionLost());
+}
+
 bool KvClientDataSetPrivate::runBefore(const TKV_ClientDataSet::Event &event)
 {
     abortRequested = false;

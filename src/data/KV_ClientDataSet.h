@@ -33,6 +33,11 @@ struct KvUpdateError
     QString SqlState; // the server's SQLSTATE of the refusal (empty when it never answered)
     // The connection was lost: the row was not refused, it could not be sent.
     bool ConnectionLost = false;
+    // The refused row as it was sent: each data field with its new value (the old one for
+    // a deleted row), so that a report can name the row and the field the server meant.
+    std::vector<std::pair<const KvField *, QVariant>> Values = {};
+    // The statement the row was sent with and its values, for the log.
+    QString Statement = {};
 };
 
 // Options of Locate.

@@ -200,6 +200,31 @@ KvDeltaRow KvClientDataSetPrivate::makeDelta(const KvChange &change) const
     return row;
 }
 
+namespace {
+
+// What a report of the refused row needs: the server's answer, the row's values and the
+// statement that carried them.
+KvUpdateError refusalOf(TKV_DataSetProvider &provider, const KvDeltaRow &delta,
+                        const KvApplyOutcome &outcome)
+{
+    KvUpdateError error{
+        outcome.message, outcome.context, outcome.sqlState, outcome.connectionLost, {}, {}};
+    const bool deleted = delta.kind == KvDeltaRow::Delete;
+    for (const KvDeltaValue &value : delta.values)
+        error.Values.emplace_back(value.field, deleted ? value.oldValue : value.newValue);
+    KvApplyStatement statement;
+    if (provider.BuildStatement(delta, statement, nullptr) && !statement.empty()) {
+        QStringList values;
+        for (const QVariant &value : std::as_const(statement.values))
+            values << (value.isNull() ? QStringLiteral("Null") : value.toString());
+        error.Statement =
+            statement.sql + QStringLiteral(" -- ") + values.join(QStringLiteral(", "));
+    }
+    return error;
+}
+
+} // namespace
+
 int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
 {
     if (!d->active) {
@@ -231,7 +256,8 @@ int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
         if (maxErrors >= 0 && int(refusals.size()) > maxErrors)
             break;
         KvApplyOutcome outcome;
-        if (p->ApplyRow(d->makeDelta(d->changes[i]), outcome)) {
+        const KvDeltaRow delta = d->makeDelta(d->changes[i]);
+        if (p->ApplyRow(delta, outcome)) {
             accepted[i] = true;
             serials[i] = session ? session->transactionSerial() : 0;
             for (const auto &[field, value] : outcome.assigned)
@@ -239,8 +265,7 @@ int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
             notes += outcome.notes;
             continue;
         }
-        refusals.push_back(Refusal{i, KvUpdateError{outcome.message, outcome.context,
-                                                     outcome.sqlState, outcome.connectionLost}});
+        refusals.push_back(Refusal{i, refusalOf(*p, delta, outcome)});
         // Without a connection the rest cannot go either: they stay in the change log.
         if (outcome.connectionLost || p->connectionLost())
             break;

@@ -181,7 +181,7 @@ bool TKV_ClientDataSet::Open()
     QString error;
     d->serverBytes = 0;
     if (!d->fetchInto(rows, &error))
-        return d->fail(error, true);
+        return d->failFetch(error);
     if (d->controlsOn())
         Q_EMIT aboutToReset();
     d->store = std::move(rows);
@@ -284,7 +284,7 @@ bool TKV_ClientDataSet::Refresh()
     QString error;
     d->serverBytes = 0;
     if (!d->fetchInto(rows, &error))
-        return d->fail(error, true);
+        return d->failFetch(error);
     if (d->controlsOn())
         Q_EMIT aboutToReset();
     d->store = std::move(rows);
@@ -387,7 +387,7 @@ bool TKV_ClientDataSet::Execute()
         return d->fail(QStringLiteral("Missing data provider or data packet"), true);
     QString error;
     if (!p->Execute(d->realCommandText, d->params, &error))
-        return d->fail(error, true);
+        return d->failFetch(error);
     return true;
 }
 
@@ -465,7 +465,7 @@ void KvClientDataSetPrivate::masterChanged()
             fetchedMasterKeys.insert(keyText);
             ++version;
         } else {
-            fail(error, true);
+            failFetch(error);
         }
     }
     rebuildView();

@@ -178,6 +178,9 @@ struct KvClientDataSetPrivate
     // ---- KV_ClientDataSet.cpp ----
     KvDataSetState state() const;
     bool fail(const QString &text, bool show);
+    // A fetch or command that failed: shown, unless the connection was lost (the session
+    // reports that once itself).
+    bool failFetch(const QString &text);
     bool runBefore(const TKV_ClientDataSet::Event &event);
     void runEvent(const TKV_ClientDataSet::Event &event);
     bool controlsOn() const { return disableCount == 0; }

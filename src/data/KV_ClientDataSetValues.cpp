@@ -2,6 +2,8 @@
 
 #include "KV_ClientDataSetPrivate.h"
 
+#include "KV_LIB.h"
+
 QVariant KvClientDataSetPrivate::dataValue(const KvField *field, uint32_t rec) const
 {
     const int column = field->m_column;
@@ -226,10 +228,18 @@ bool KvClientDataSetPrivate::setFieldValue(KvField *field, const QVariant &newVa
 
     bool ok = true;
     const QVariant converted = field->convert(newValue, &ok);
-    if (!ok)
-        return fail(QStringLiteral("'%1' is not a valid value for field '%2'")
-                        .arg(newValue.toString(), field->FieldName()),
-                    true);
+    if (!ok) {
+        // The user reads the field as the window names it; the log keeps the dataset's name.
+        const QString what =
+            field->DataType() == KvFieldType::Date || field->DataType() == KvFieldType::DateTime
+                ? QStringLiteral("дату")
+                : QStringLiteral("число");
+        const QString text = QStringLiteral("В поле «%1» нужно ввести %2: «%3» не подходит.")
+                                 .arg(field->Label(), what, newValue.toString());
+        fail(text, false);
+        ShowError(text);
+        return false;
+    }
     if (field->m_column < 0 || size_t(field->m_column) >= buffer.size())
         return false;
     buffer[size_t(field->m_column)] = converted;

@@ -258,11 +258,12 @@ void KvSession::handleLostConnection(const QString &reason)
     LogError(QStringLiteral("Соединение с сервером БД потеряно: ") + reason);
     if (hadWork)
         Q_EMIT workRolledBack(reason);
-    ShowError(QStringLiteral("Соединение с сервером БД потеряно.\n%1\n"
+    // The server's own words are in the log; the user is told what happened and what to do.
+    ShowError(QStringLiteral("Соединение с сервером БД потеряно. Сервер остановлен или недоступен "
+                             "по сети.\n"
                              "Несохранённые изменения остались в окнах программы: установите "
                              "соединение снова («Установить соединение ...»), и они будут "
-                             "записаны.")
-                  .arg(reason));
+                             "записаны."));
     Q_EMIT connectionLostDetected(reason);
     Q_EMIT connectionChanged(false);
 }

@@ -29,7 +29,8 @@ QList<GuideTableDef> makeTables()
               QStringLiteral("dspBank"),
               QStringLiteral("ZOLT.Bank"),
               QStringLiteral("select BANK_ID, BANKCODETYPE_ID, LOCATION_ID, BANK_CODE, BANK_NAME, "
-                             "ADRESS_STREET, ADRESS_BOX, NOTICE, VALID_TO from ZOLT.BANK"),
+                             "ADRESS_STREET, ADRESS_BOX, NOTICE, VALID_TO from ZOLT.BANK "
+                             "where BANK_ID<>0"),
               QStringLiteral("BANK_ID"),
               QStringLiteral("Bank_Id_Seq"),
               QStringLiteral("BANK_NAME"),
@@ -54,7 +55,7 @@ QList<GuideTableDef> makeTables()
               QStringLiteral("dspMeasure"),
               QStringLiteral("ZOLT.MEASURE"),
               QStringLiteral("select MEASURE_ID, RECALCFACTOR, SHORTNAME, MEASURENAME, BASECODE "
-                             "from ZOLT.MEASURE"),
+                             "from ZOLT.MEASURE where MEASURE_ID<>0"),
               QStringLiteral("MEASURE_ID"),
               QStringLiteral("Measure_ID_SEQ"),
               QStringLiteral("MEASURENAME"),
@@ -156,6 +157,29 @@ QList<GuideTableDef> makeTables()
                              {}};
     currencies.readOnly = true;
     t.append(currencies);
+
+    // What a row must hold before it is saved.
+    const auto table = [&t](GuideTable which) -> GuideTableDef & {
+        for (GuideTableDef &def : t) {
+            if (def.table == which)
+                return def;
+        }
+        Q_UNREACHABLE();
+    };
+    table(GuideTable::Company).required = {QStringLiteral("COMPANY_NAME")};
+    table(GuideTable::Company).textRules = {{QStringLiteral("UNN"), GuideTextForm::Unn},
+                                            {QStringLiteral("OKPO"), GuideTextForm::Digits}};
+    table(GuideTable::Bank).required = {QStringLiteral("BANK_NAME")};
+    table(GuideTable::Bank).textRules = {{QStringLiteral("BANK_CODE"), GuideTextForm::Digits}};
+    table(GuideTable::BankAcc).required = {QStringLiteral("COMPANY_ID"), QStringLiteral("BANKACC")};
+    table(GuideTable::BankAcc).textRules = {
+        {QStringLiteral("BANKACC"), GuideTextForm::AccountNumber}};
+    table(GuideTable::Measure).required = {QStringLiteral("MEASURENAME")};
+    table(GuideTable::Personnel).required = {QStringLiteral("PERSNAME")};
+    for (GuideTable described : {GuideTable::KindOfWork, GuideTable::WayOfWork,
+                                 GuideTable::ExpenseDescr, GuideTable::PercentDeduction})
+        table(described).required = {QStringLiteral("DESCR")};
+    table(GuideTable::StoragePlace).required = {QStringLiteral("STORENAME")};
     return t;
 }
 
@@ -188,22 +212,25 @@ const GuideTableDef &guideTable(GuideTable table)
 
 namespace GuideLists {
 
-const QString CompaniesByName = QStringLiteral("select * from ZOLT.COMPANY order by COMPANY_NAME");
-const QString CompanyNames = QStringLiteral("select COMPANY_ID, COMPANY_NAME from ZOLT.COMPANY");
-const QString CompanyNamesOrdered =
-    QStringLiteral("select COMPANY_ID, COMPANY_NAME from ZOLT.Company order by COMPANY_NAME");
+// The rows with key 0 are placeholders for "nothing chosen": no list offers them.
+const QString CompaniesByName =
+    QStringLiteral("select * from ZOLT.COMPANY where COMPANY_ID<>0 order by COMPANY_NAME");
+const QString CompanyNames =
+    QStringLiteral("select COMPANY_ID, COMPANY_NAME from ZOLT.COMPANY where COMPANY_ID<>0");
+const QString CompanyNamesOrdered = QStringLiteral(
+    "select COMPANY_ID, COMPANY_NAME from ZOLT.Company where COMPANY_ID<>0 order by COMPANY_NAME");
 const QString CompanyDirectors =
     QStringLiteral("select PERSON_ID, COMPANY_ID, PERSNAME, PHONE1 from ZOLT.Personnel "
                    "where COMPANY_ID = :COMPANY_ID");
 // Texts are joined with concat(): a missing part must not blank the whole description.
 const QString BankDescriptions = QStringLiteral(
     "select BANK_ID, concat(BANK_NAME, ' ', BANK_CODE, ' ', ADRESS_STREET, ' ', ADRESS_BOX) "
-    "as BANK_DESCR from ZOLT.BANK");
+    "as BANK_DESCR from ZOLT.BANK where BANK_ID<>0");
 const QString PersonInfo =
     QStringLiteral("select PERSON_ID, concat(DUTYPOST, ' ', PERSNAME) as PersonInfo "
-                   "from ZOLT.PERSONNEL order by DUTYPOST, PERSNAME");
+                   "from ZOLT.PERSONNEL where PERSON_ID<>0 order by DUTYPOST, PERSNAME");
 const QString ResponsiblePersons =
     QStringLiteral("select PERSON_ID, PERSNAME, DUTYPOST, concat(DUTYPOST, ': ', PERSNAME) "
-                   "as DESCR from ZOLT.PERSONNEL order by DUTYPOST");
+                   "as DESCR from ZOLT.PERSONNEL where PERSON_ID<>0 order by DUTYPOST");
 
 } // namespace GuideLists

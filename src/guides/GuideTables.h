@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The reference tables: how each is listed, keyed and defaulted, and which other tables point
@@ -40,6 +41,19 @@ struct GuideDefault
     QVariant value;
 };
 
+// The form a text field must have.
+enum class GuideTextForm {
+    Digits,       // digits only, within the field's width
+    Unn,          // the tax number: 9 digits for a resident organisation, digits otherwise
+    AccountNumber // an account: digits, or an IBAN (two letters, two digits, letters and digits)
+};
+
+struct GuideTextRule
+{
+    QString field;
+    GuideTextForm form;
+};
+
 struct GuideTableDef
 {
     GuideTable table;
@@ -55,6 +69,9 @@ struct GuideTableDef
     // A code shown to users that a new row takes from NextNumber over the whole table
     // ("FASTCODE"); empty: none.
     QString codeField = {};
+    // Fields a row must have before it is saved; a reference field must name a row (not 0).
+    QStringList required = {};
+    QList<GuideTextRule> textRules = {};
 };
 
 const GuideTableDef &guideTable(GuideTable table);

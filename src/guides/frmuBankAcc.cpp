@@ -103,7 +103,8 @@ QWidget *TfrmBankAcc::createPanel()
         box = new QComboBox(panel);
         box->setObjectName(QString::fromLatin1(boxName));
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        BindLookupCombo(box, list(), keyField, shown, shownKey, shownText);
+        BindLookupCombo(box, list(), keyField, shown, shownKey, shownText)->setStartsEdit(true);
+        LabelField(list(), keyField, label);
         button = new QToolButton(panel);
         button->setObjectName(QString::fromLatin1(buttonName));
         button->setDefaultAction(action);
@@ -119,7 +120,7 @@ QWidget *TfrmBankAcc::createPanel()
               "btnGetCompany", m_getCompany, QStringLiteral("COMPANY_ID"), m_companies,
               QStringLiteral("COMPANY_ID"), QStringLiteral("COMPANY_NAME"));
     AddPanelEdit(form, QStringLiteral("Расч. счет"), list(), QStringLiteral("BANKACC"),
-                 QStringLiteral("edtBankAcc"));
+                 QStringLiteral("edtBankAcc"), {}, body()->table().textRules);
     return panel;
 }
 

@@ -107,10 +107,11 @@ QWidget *TfrmCompanyGuide::createPanel()
     outer->addLayout(columns);
 
     TKV_ClientDataSet *companies = list();
-    const auto edit = [companies](QFormLayout *form, const char *label, const char *field,
-                                  const char *name, const char *hint = "") {
+    const QList<GuideTextRule> rules = body()->table().textRules;
+    const auto edit = [companies, rules](QFormLayout *form, const char *label, const char *field,
+                                         const char *name, const char *hint = "") {
         return AddPanelEdit(form, QString::fromUtf8(label), companies, QString::fromLatin1(field),
-                            QString::fromLatin1(name), QString::fromUtf8(hint));
+                            QString::fromLatin1(name), QString::fromUtf8(hint), rules);
     };
     QWidgetList fields;
     m_name = edit(left, "Наименование", "COMPANY_NAME", "edtCompanyName");
@@ -128,11 +129,14 @@ QWidget *TfrmCompanyGuide::createPanel()
     director->setObjectName(QStringLiteral("cbxDirector"));
     BindLookupCombo(director, companies, QStringLiteral("DIRECTOR_ID"),
                     body()->lookupLists().constFirst(), QStringLiteral("PERSON_ID"),
-                    QStringLiteral("PERSNAME"));
+                    QStringLiteral("PERSNAME"))
+        ->setStartsEdit(true);
+    LabelField(companies, QStringLiteral("DIRECTOR_ID"), QStringLiteral("Директор"));
     right->addRow(QStringLiteral("Директор"), director);
     auto *resident = new QCheckBox(QStringLiteral("Резидент "), panel);
     resident->setObjectName(QStringLiteral("chkResident"));
-    BindCheckBox(resident, companies, QStringLiteral("BELARUS_SGN"), 1, 0);
+    BindCheckBox(resident, companies, QStringLiteral("BELARUS_SGN"), 1, 0)->setStartsEdit(true);
+    LabelField(companies, QStringLiteral("BELARUS_SGN"), QStringLiteral("Резидент"));
     right->addRow(QString(), resident);
     fields << director << resident;
     new TEnterToTab(fields, this);

@@ -125,11 +125,11 @@ void TfrmGuide::done(int result)
 
 void TfrmGuide::keyPressEvent(QKeyEvent *event)
 {
-    // Esc cancels a cell being edited; it closes only a guide that says so.
+    // Esc in a cell being typed in cancels the cell (the cell takes the key); anywhere else
+    // it closes the guide like "Закрыть", asking first about a pending edit.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        if (m_window.escapeCloses)
-            m_close->trigger();
+        reject();
         return;
     }
     TfrmKvModal::keyPressEvent(event);

@@ -42,9 +42,10 @@ KvSession *GuideSession();
 // user choose while the mode is not 0 (the select action and a double click store the row's
 // key and close with the OK result) and answers the stored key after OK, the key handed in
 // otherwise. Closing asks about a pending edit first ("Данные изменены, записать?") and
-// closes the lists; Esc does not close the window unless the window says so (Ctrl+W, the
-// close action and the window's close box do). Placement and tool bar positions are kept per
-// window. Once shown, the current row is scrolled into view.
+// closes the lists; Esc, Ctrl+W, the close action and the window's close box close it (Esc in
+// a cell being typed in only cancels the cell). Placement and tool bar positions are kept per
+// window. Once shown, the
+// current row is scrolled into view.
 class TfrmGuide : public TfrmKvModal
 {
     Q_OBJECT

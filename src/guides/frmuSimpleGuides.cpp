@@ -78,7 +78,7 @@ TfrmBank::TfrmBank(KvSession &session, QWidget *parent)
           guideWindow("frmBank", "Справочник банков", 7096),
           guideView(GuideTable::Bank,
                     {GuideColumn(QStringLiteral("BANK_CODE"), QStringLiteral("Код")),
-                     GuideColumn(QStringLiteral("BANK_NAME"), Name),
+                     GuideColumn(QStringLiteral("BANK_NAME"), Name, smUpEh),
                      GuideColumn(QStringLiteral("ADRESS_STREET"), QStringLiteral("Адрес|Улица")),
                      GuideColumn(QStringLiteral("ADRESS_BOX"), QStringLiteral("Адрес|Дом")),
                      GuideColumn(QStringLiteral("NOTICE"), QStringLiteral("Примечание"))}),

@@ -7,6 +7,7 @@
 #include "uGuidePanel.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -53,7 +54,9 @@ QWidget *TfrmStorage_Place::createPanel()
     m_person->setObjectName(QStringLiteral("cbxMatRespPerson"));
     BindLookupCombo(m_person, places, QStringLiteral("MATRESPPERSON_ID"),
                     body()->lookupLists().constFirst(), QStringLiteral("PERSON_ID"),
-                    QStringLiteral("DESCR"));
+                    QStringLiteral("DESCR"))
+        ->setStartsEdit(true);
+    LabelField(places, QStringLiteral("MATRESPPERSON_ID"), QStringLiteral("Мат. Отв. лицо"));
     form->addRow(QStringLiteral("Мат. Отв. лицо"), m_person);
     m_notice = AddPanelEdit(form, QStringLiteral("Примечание"), places, QStringLiteral("NOTICE"),
                             QStringLiteral("edtNotice"));

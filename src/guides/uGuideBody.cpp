@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -45,7 +46,10 @@ TGuideBody::TGuideBody(const TGuideView &view, KvSession &session, QWidget *pare
     m_grid->setAutoSortMarking(true);
     m_grid->setMultiSortMarking(view.multiSort);
     m_grid->setReadOnly(view.gridReadOnly);
-    m_grid->setItemDelegate(new TGuideDelegate(m_grid));
+    auto *delegate = new TGuideDelegate(m_grid);
+    for (const GuideTextRule &rule : table().textRules)
+        delegate->setTypingPattern(rule.field, TypingPattern(rule.form));
+    m_grid->setItemDelegate(delegate);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT rowActivated(); });
 
     auto *central = new QWidget(this);
@@ -89,6 +93,7 @@ void TGuideBody::createToolBars()
     m_nav->OnInsertBtnClick = [this](TKV_DBNavigator *) { InsertRecord(); };
     m_nav->OnDeleteBtnClick = [this](TKV_DBNavigator *) { DeleteRecord(); };
     m_nav->OnEditBtnClick = [this](TKV_DBNavigator *) { EditRecord(); };
+    m_nav->OnRefreshBtnClick = [this](TKV_DBNavigator *) { RefreshData(); };
     m_toolBar->addWidget(m_nav);
 
     if (!m_view.searchBox)
@@ -100,8 +105,7 @@ void TGuideBody::createToolBars()
     m_search->btnSearch()->setAutoDefault(false);
     m_search->setNextFocus(m_grid);
     m_searchBar->addWidget(m_search);
-    connect(m_search, &TSearchFrame::searchTextChanged, this,
-            [this] { LocateByEdit(m_list, m_search->edtSearch()); });
+    connect(m_search, &TSearchFrame::searchTextChanged, this, [this] { Search(); });
     connect(m_search, &TSearchFrame::searchClicked, this, [this] { RunSearch(); });
 }
 
@@ -116,8 +120,16 @@ QAction *TGuideBody::makeAction(const QString &name, const QString &text, const 
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(action, &QAction::triggered, this, std::move(run));
     addAction(action);
+    shortcutScope()->addAction(action);
     m_actions.insert(name, action);
     return action;
+}
+
+QWidget *TGuideBody::shortcutScope()
+{
+    // The shortcuts work wherever the window has the focus, not only inside the body (after a
+    // save the focus may rest on the window itself).
+    return parentWidget() ? parentWidget() : this;
 }
 
 void TGuideBody::createActions()
@@ -173,6 +185,7 @@ void TGuideBody::addWindowAction(QAction *action, bool onToolBar)
 {
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(action);
+    shortcutScope()->addAction(action);
     m_actions.insert(action->objectName(), action);
     if (onToolBar)
         m_toolBar->addAction(action);
@@ -198,9 +211,12 @@ void TGuideBody::updateActions()
 {
     const bool open = m_list->Active();
     const bool canModify = open && m_list->CanModify();
+    // A placeholder row (key 0) is never offered for deleting, should a list show one.
+    const bool placeholder = open && IsPlaceholderKey(m_list->FieldValue(table().keyField));
     action(QStringLiteral("actInsertRecord"))->setEnabled(canModify);
     action(QStringLiteral("actEditRecord"))->setEnabled(canModify && !m_list->IsEmpty());
-    action(QStringLiteral("actDeleteRecord"))->setEnabled(canModify && !m_list->IsEmpty());
+    action(QStringLiteral("actDeleteRecord"))
+        ->setEnabled(canModify && !m_list->IsEmpty() && !placeholder);
 }
 
 bool TGuideBody::OpenData()
@@ -214,13 +230,33 @@ bool TGuideBody::OpenData()
     return ok;
 }
 
+bool TGuideBody::RefreshData()
+{
+    if (!m_list->Active())
+        return false;
+    for (TKV_ClientDataSet *lookup : std::as_const(m_lookups)) {
+        if (lookup->Active() && !lookup->MasterSource())
+            lookup->Refresh();
+    }
+    return m_list->Refresh();
+}
+
 void TGuideBody::labelFields()
 {
-    // Messages about a field name it as its column does ("Наименование", not MEASURENAME).
+    // Messages about a field name it as its column does ("Наименование", not MEASURENAME); a
+    // looked-up column names its key field too ("Организация", not COMPANY_ID).
     for (const TColumnEh &column : std::as_const(m_view.columns)) {
         KvField *field = m_list->FindField(column.FieldName);
-        if (field && field->DisplayLabel.isEmpty() && !column.Title.isEmpty())
-            field->DisplayLabel = TKV_GridTitle::splitCaption(column.Title).second;
+        if (!field || column.Title.isEmpty())
+            continue;
+        const QString label = TKV_GridTitle::splitCaption(column.Title).second;
+        if (field->DisplayLabel.isEmpty())
+            field->DisplayLabel = label;
+        if (field->FieldKind() != KvFieldKind::Lookup)
+            continue;
+        KvField *key = m_list->FindField(field->KeyFields);
+        if (key && key->DisplayLabel.isEmpty())
+            key->DisplayLabel = label;
     }
 }
 
@@ -231,17 +267,9 @@ void TGuideBody::CloseData()
         lookup->Close();
 }
 
-void TGuideBody::commitGridEditor()
-{
-    // A cell still being typed in writes its text when it loses the focus.
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && focus != m_grid && m_grid->isAncestorOf(focus))
-        m_grid->setFocus();
-}
-
 bool TGuideBody::ConfirmClose()
 {
-    commitGridEditor();
+    // A cell still being typed in is part of the edit: the post writes it first.
     return ConfirmPendingEdit(*m_list);
 }
 
@@ -262,8 +290,11 @@ bool TGuideBody::LocateKey(const QVariant &key)
 
 void TGuideBody::FocusSearch()
 {
-    if (m_search)
-        m_search->edtSearch()->setFocus();
+    if (!m_search)
+        return;
+    // Typing replaces the text searched last.
+    m_search->edtSearch()->setFocus(Qt::ShortcutFocusReason);
+    m_search->edtSearch()->selectAll();
 }
 
 void TGuideBody::RunSearch()
@@ -271,7 +302,20 @@ void TGuideBody::RunSearch()
     if (!m_search)
         return;
     FocusSearch();
-    LocateByEdit(m_list, m_search->edtSearch());
+    Search();
+}
+
+bool TGuideBody::Search()
+{
+    if (!m_search)
+        return false;
+    QStringList shown;
+    for (const TColumnEh &column : std::as_const(m_view.columns)) {
+        const int c = m_grid->columnOf(column.FieldName);
+        if (c >= 0 && !m_grid->horizontalHeader()->isSectionHidden(c))
+            shown << column.FieldName;
+    }
+    return LocateByEdit(m_list, m_search->edtSearch(), shown);
 }
 
 void TGuideBody::InsertRecord()
@@ -308,9 +352,12 @@ void TGuideBody::DeleteRecord()
 {
     if (!m_list->Active() || m_list->IsEmpty() || !m_list->CanModify())
         return;
-    const QString name = rowName ? rowName() : QString();
     const QVariant key = m_list->FieldValue(table().keyField);
-    const QString warning = ReferenceWarning(*m_session, table().checks, key, name);
+    if (IsPlaceholderKey(key))
+        return;
+    const QString name = rowName ? rowName() : QString();
+    // Checked before the question: a used row is refused at once.
+    const QString warning = DeleteRefusal(*m_session, table(), key, name);
     if (!warning.isEmpty()) {
         Prompts::current().message(Prompts::Kind::Warning, warning);
         return;

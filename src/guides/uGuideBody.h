@@ -95,6 +95,9 @@ public:
 
     // Opens the lookup lists, then the guide list; false when the guide list did not open.
     bool OpenData();
+    // Refetches the lookup lists and then the guide list (the navigator's refresh), so that
+    // looked-up columns show what others changed; refused while a row is being edited.
+    bool RefreshData();
     // Closes the guide list (pending changes are applied), then the lookup lists.
     void CloseData();
     // The question before closing: with a pending edit asks "Данные изменены, записать?",
@@ -105,8 +108,11 @@ public:
     void SortByMarkers();
     // Moves to the row with this key (exact); false when the key is null or not listed.
     bool LocateKey(const QVariant &key);
-    // actSearch: focuses the search box and runs the incremental search on its text.
+    // actSearch: focuses the search box, selects its text and runs the search on it.
     void RunSearch();
+    // The search: the beginning of the sorted columns, and when that finds nothing, the text
+    // anywhere in a shown column, in any letter case. The box turns red when neither finds.
+    bool Search();
     void FocusSearch();
     void InsertRecord();
     void EditRecord();
@@ -126,7 +132,8 @@ private:
     void buildPopupMenu();
     void updateActions();
     void labelFields();
-    void commitGridEditor();
+    // Where the window's shortcuts work: the whole window the body lies in.
+    QWidget *shortcutScope();
     QAction *makeAction(const QString &name, const QString &text, const QString &hint,
                         const QKeySequence &shortcut, int image, std::function<void()> run);
 

@@ -5,7 +5,9 @@
 #include "KV_DataSetModel.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -14,12 +16,26 @@ bool isLookup(const KvField *field)
     return field && field->FieldKind() == KvFieldKind::Lookup && field->LookupDataSet;
 }
 
+bool isDate(const KvField *field)
+{
+    return field &&
+           (field->DataType() == KvFieldType::Date || field->DataType() == KvFieldType::DateTime);
+}
+
+// The lowest date the editor shows; it stands for "no date" and reads as a blank.
+const QDate NoDate(1900, 1, 1);
+
 } // namespace
 
 TGuideDelegate::TGuideDelegate(TKV_DBGridEh *grid)
     : QStyledItemDelegate(grid)
     , m_grid(grid)
 {}
+
+void TGuideDelegate::setTypingPattern(const QString &fieldName, const QString &pattern)
+{
+    m_patterns.insert(fieldName.toUpper(), pattern);
+}
 
 KvField *TGuideDelegate::fieldOf(const QModelIndex &index) const
 {
@@ -42,11 +58,32 @@ QWidget *TGuideDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
             box->addItem(text->displayTextAt(row), key->valueAt(row));
         return box;
     }
-    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto *edit = qobject_cast<QLineEdit *>(editor);
-        edit && field && field->DataType() == KvFieldType::String && field->Size > 0)
+    if (isDate(field)) {
+        auto *date = new QDateEdit(parent);
+        date->setObjectName(QStringLiteral("de") + field->FieldName());
+        date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        date->setCalendarPopup(true);
+        date->setMinimumDate(NoDate);
+        date->setSpecialValueText(QStringLiteral(" "));
+        return date;
+    }
+    auto *edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    if (field && field->DataType() == KvFieldType::String && field->Size > 0)
         edit->setMaxLength(field->Size);
-    return editor;
+    QString pattern;
+    if (field && field->DataType() == KvFieldType::String)
+        pattern = m_patterns.value(field->FieldName().toUpper());
+    else if (field && field->DataType() == KvFieldType::Integer)
+        pattern = QStringLiteral("-?[0-9]*");
+    else if (field && field->DataType() == KvFieldType::Decimal)
+        pattern = QStringLiteral("-?[0-9]*([.,][0-9]*)?");
+    if (!pattern.isEmpty()) {
+        const QRegularExpression typing(QStringLiteral("^(?:%1)$").arg(pattern));
+        edit->setValidator(new QRegularExpressionValidator(typing, edit));
+    }
+    Q_UNUSED(option);
+    return edit;
 }
 
 void TGuideDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -63,6 +100,20 @@ void TGuideDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
         box->setCurrentIndex(found);
         return;
     }
+    if (auto *date = qobject_cast<QDateEdit *>(editor)) {
+        const QVariant value = index.data(Qt::EditRole);
+        const QDate d =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        date->setDate(d.isValid() ? d : NoDate);
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        // Numbers as the program writes them ("." as the decimal point, no grouping).
+        edit->setText(field && !field->IsNull() && index.row() == field->DataSet()->currentRow()
+                          ? field->AsString()
+                          : index.data(Qt::EditRole).toString());
+        return;
+    }
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
@@ -77,6 +128,17 @@ void TGuideDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
             return;
         if (KvField *key = field->DataSet()->FindField(field->KeyFields))
             key->setValue(box->currentData());
+        return;
+    }
+    if (auto *date = qobject_cast<QDateEdit *>(editor)) {
+        model->setData(index, date->date() == NoDate ? QVariant() : QVariant(date->date()));
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        QString text = edit->text();
+        if (field && field->isNumeric())
+            text.replace(QLatin1Char(','), QLatin1Char('.'));
+        model->setData(index, text);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

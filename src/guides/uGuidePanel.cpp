@@ -4,8 +4,11 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DBControls.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 void LimitToField(QLineEdit *edit, TKV_ClientDataSet *list, const QString &field)
 {
@@ -18,23 +21,65 @@ void LimitToField(QLineEdit *edit, TKV_ClientDataSet *list, const QString &field
     limit();
 }
 
+void LabelField(TKV_ClientDataSet *list, const QString &field, const QString &label)
+{
+    const auto name = [list, field, label] {
+        KvField *f = list->FindField(field);
+        if (f && f->DisplayLabel.isEmpty())
+            f->DisplayLabel = label;
+    };
+    QObject::connect(list, &TKV_ClientDataSet::reset, list, name);
+    name();
+}
+
 QLineEdit *AddPanelEdit(QFormLayout *form, const QString &label, TKV_ClientDataSet *list,
-                        const QString &field, const QString &objectName, const QString &hint)
+                        const QString &field, const QString &objectName, const QString &hint,
+                        const QList<GuideTextRule> &rules)
 {
     auto *edit = new QLineEdit(form->parentWidget());
     edit->setObjectName(objectName);
     edit->setToolTip(hint);
-    BindLineEdit(edit, list, field);
+    BindLineEdit(edit, list, field)->setStartsEdit(true);
     LimitToField(edit, list, field);
+    LabelField(list, field, label);
+    for (const GuideTextRule &rule : rules) {
+        if (rule.field.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        const QRegularExpression typing(QStringLiteral("^(?:%1)$").arg(TypingPattern(rule.form)));
+        edit->setValidator(new QRegularExpressionValidator(typing, edit));
+    }
     form->addRow(label, edit);
     return edit;
 }
 
 TSaveOnLeave::TSaveOnLeave(QLineEdit *edit, TKV_ClientDataSet *list, QObject *parent)
     : QObject(parent)
+    , m_edit(edit)
     , m_list(list)
 {
-    connect(edit, &QLineEdit::editingFinished, this, [this] { left(); });
+    edit->installEventFilter(this);
+}
+
+// Asked once the box has written its text, and only when the focus went to another control
+// of the same window: a menu opened over it (the main window's "Выход") or another window is
+// no reason to ask.
+bool TSaveOnLeave::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::MenuBarFocusReason)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QWidget *focus = QApplication::focusWidget();
+                    if (m_edit && focus != m_edit &&
+                        (!focus || m_edit->window()->isAncestorOf(focus)))
+                        left();
+                },
+                Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TSaveOnLeave::left()

@@ -61,8 +61,15 @@ bool KvFieldLink::canWrite() const
         f->FieldKind() == KvFieldKind::Calculated)
         return false;
     const KvDataSetState state = m_dataSet->State();
-    return state == KvDataSetState::Edit || state == KvDataSetState::Insert ||
-           m_dataSet->AutoEdit();
+    if (state == KvDataSetState::Edit || state == KvDataSetState::Insert)
+        return true;
+    return m_dataSet->AutoEdit() || (m_startsEdit && !m_dataSet->IsEmpty());
+}
+
+void KvFieldLink::setStartsEdit(bool on)
+{
+    m_startsEdit = on;
+    updateReadOnly();
 }
 
 bool KvFieldLink::beginEdit()
@@ -311,9 +318,33 @@ KvFieldLink *BindLookupCombo(QComboBox *box, TKV_ClientDataSet *dataSet, const Q
     return new LookupComboLink(box, dataSet, keyField, lookupDataSet, lookupKeyField, listField);
 }
 
+bool LocateBySubstring(TKV_ClientDataSet *dataSet, const QStringList &fields, const QString &text)
+{
+    if (!dataSet || !dataSet->Active() || text.isEmpty())
+        return false;
+    QList<const KvField *> shown;
+    for (const QString &name : fields) {
+        if (const KvField *field = dataSet->FindField(name))
+            shown << field;
+    }
+    for (int row = 0; row < dataSet->RecordCount(); ++row) {
+        for (const KvField *field : std::as_const(shown)) {
+            if (field->displayTextAt(row).contains(text, Qt::CaseInsensitive))
+                return dataSet->setCurrentRow(row);
+        }
+    }
+    return false;
+}
+
 bool LocateByEdit(TKV_ClientDataSet *dataSet, QLineEdit *edit)
 {
-    const bool found = dataSet && dataSet->LocateByText(edit->text());
+    return LocateByEdit(dataSet, edit, {});
+}
+
+bool LocateByEdit(TKV_ClientDataSet *dataSet, QLineEdit *edit, const QStringList &fields)
+{
+    const bool found = dataSet && (dataSet->LocateByText(edit->text()) ||
+                                   LocateBySubstring(dataSet, fields, edit->text()));
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Text, found ? QApplication::palette(edit).color(QPalette::WindowText)
                                            : QColor(Qt::red));

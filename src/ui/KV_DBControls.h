@@ -30,6 +30,10 @@ public:
     QWidget *editor() const { return m_editor; }
     // Shows the field's value of the current row again.
     void refresh();
+    // Whether typing in the editor starts the row's edit when the dataset does not start
+    // edits by itself (AutoEdit off): the editors of a form do, a grid's cells do not.
+    bool startsEdit() const { return m_startsEdit; }
+    void setStartsEdit(bool on);
 
 protected:
     // Dataset to editor.
@@ -50,6 +54,7 @@ private:
     QString m_fieldName;
     QWidget *m_editor;
     bool m_showing = false;
+    bool m_startsEdit = false;
 };
 
 // Line edit: the field's text; written when editing finishes (Enter or leaving the box).
@@ -73,3 +78,9 @@ KvFieldLink *BindLookupCombo(QComboBox *box, TKV_ClientDataSet *dataSet, const Q
 // LocateByText on the edit's text; the text shows in the window-text colour when a row
 // was found and in red when not.
 bool LocateByEdit(TKV_ClientDataSet *dataSet, QLineEdit *edit);
+// The same, and when the beginning of the sorted fields matches nothing, the first row (in
+// the current order) where any of fields shows the text anywhere, in any letter case.
+bool LocateByEdit(TKV_ClientDataSet *dataSet, QLineEdit *edit, const QStringList &fields);
+// The first row (current order) where any of fields shows text anywhere, in any letter case;
+// false (and nothing moves) when none does or text is empty.
+bool LocateBySubstring(TKV_ClientDataSet *dataSet, const QStringList &fields, const QString &text);

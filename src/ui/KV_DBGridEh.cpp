@@ -91,10 +91,18 @@ void TKV_DBGridEh::setDataSet(TKV_ClientDataSet *dataSet)
                 << connect(dataSet, &TKV_ClientDataSet::rowChanged, this, totals)
                 << connect(dataSet, &TKV_ClientDataSet::currentChanged, this,
                            &TKV_DBGridEh::dataSetMoved)
-                << connect(dataSet, &TKV_ClientDataSet::reset, this, [this] {
-                       applyColumns();
-                       showDataSetRow();
-                   });
+                << connect(dataSet, &TKV_ClientDataSet::reset, this,
+                           [this] {
+                               applyColumns();
+                               showDataSetRow();
+                           })
+                << connect(dataSet, &TKV_ClientDataSet::updateRecord, this,
+                           &TKV_DBGridEh::commitOpenEditor)
+                << connect(dataSet, &TKV_ClientDataSet::stateChanged, this,
+                           [this](KvDataSetState state) {
+                               if (state != KvDataSetState::Edit && state != KvDataSetState::Insert)
+                                   closeOpenEditor();
+                           });
     }
     applyColumns();
     m_footer->invalidate();
@@ -463,6 +471,54 @@ void TKV_DBGridEh::currentChanged(const QModelIndex &current, const QModelIndex 
     if (!moved)
         QMetaObject::invokeMethod(
             this, [this] { showDataSetRow(); }, Qt::QueuedConnection);
+}
+
+// ---- cell editors ---------------------------------------------------------------------------
+
+QWidget *TKV_DBGridEh::openEditor(QAbstractItemView **view) const
+{
+    const auto editorOf = [](const QAbstractItemView *v) -> QWidget * {
+        const QModelIndex current = v->currentIndex();
+        // indexWidget answers the editor open on the cell as well.
+        return current.isValid() ? v->indexWidget(current) : nullptr;
+    };
+    QAbstractItemView *holder = const_cast<TKV_DBGridEh *>(this);
+    QWidget *editor = editorOf(this);
+    if (!editor && m_frozen && m_frozen->isVisible()) {
+        holder = m_frozen;
+        editor = editorOf(m_frozen);
+    }
+    if (view)
+        *view = holder;
+    return editor;
+}
+
+void TKV_DBGridEh::commitOpenEditor()
+{
+    if (m_committing)
+        return;
+    QAbstractItemView *view = nullptr;
+    QWidget *editor = openEditor(&view);
+    if (!editor)
+        return;
+    m_committing = true;
+    QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
+    m_committing = false;
+    // The row is about to be posted: the editor goes now, while the grid still knows its
+    // current row (an editor that goes with a reset of the rows hands the focus to a grid
+    // without one, which then starts at the first row).
+    closeOpenEditor();
+}
+
+void TKV_DBGridEh::closeOpenEditor()
+{
+    QAbstractItemView *view = nullptr;
+    QWidget *editor = openEditor(&view);
+    if (!editor)
+        return;
+    QMetaObject::invokeMethod(
+        view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
+        Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
 }
 
 // ---- geometry and painting ------------------------------------------------------------------

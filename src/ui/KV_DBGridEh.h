@@ -44,8 +44,12 @@ struct TColumnEh
 // view's current row and the dataset's current row move together.
 //
 // Changing the markers sorts the rows (SortGridByMarkers) unless sorting by markers is
-// switched off; grouping sorts by the grouping columns first. Painting does no work that
-// grows with the number of rows; the footer totals are worked out once after each change.
+// switched off; grouping sorts by the grouping columns first.
+//
+// A cell being typed in belongs to the row's edit: whatever posts the row (a navigator, a
+// shortcut, a close, a move to another row) first writes the cell's text into the field and
+// closes the cell's editor; cancelling the row's edit closes it without writing. Painting does no
+// work that grows with the number of rows; the footer totals are worked out once after each change.
 class TKV_DBGridEh : public QTableView
 {
     Q_OBJECT
@@ -134,6 +138,10 @@ private:
     void showDataSetRow();
     void updateFrozen();
     void layoutExtras();
+    // The cell editor open in the grid or its frozen columns, and the view that holds it.
+    QWidget *openEditor(QAbstractItemView **view = nullptr) const;
+    void commitOpenEditor();
+    void closeOpenEditor();
     void headerMenu(const QPoint &pos);
     int defaultWidth(int column) const;
 
@@ -154,6 +162,7 @@ private:
     bool m_sortOnMarking = true;
     bool m_syncing = false;
     bool m_inGeometry = false;
+    bool m_committing = false;
 };
 
 // Sorts a grid's dataset by the grid's title markers (the client dataset's index named

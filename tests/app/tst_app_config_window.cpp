@@ -103,6 +103,9 @@ private Q_SLOTS:
     void changesInWindowSavedWhenItCloses();
     void pickerWritesChosenCompany();
     void refusedSaveStillClosesWindow();
+    void changeAnsweredNoIsDropped();
+    void closedWindowLeavesNoFrame();
+    void exitWithChangedConfigurationAsksOnceAndEnds();
 
 private:
     void createShell();
@@ -370,8 +373,9 @@ void TstAppConfigWindow::configWindowPagesAndControls()
     lookup("cbxContractor", "Основной подрядчик", QString());
     lookup("cbxKindOfWork", "Основной вид работ", QStringLiteral("Наладка"));
     lookup("cbxWayOfWork", "Основной способ работ", QStringLiteral("Подряд"));
+    // The placeholder row 0 ("nothing chosen") is not offered.
     QCOMPARE(itemsOf(child<QComboBox>(window, "cbxWayOfWork")),
-             (QStringList{" =0", "Подряд=1", "Хозспособ=2"}));
+             (QStringList{"Подряд=1", "Хозспособ=2"}));
 
     // "Интервал"
     const auto radios = [&](const char *name) {
@@ -471,11 +475,13 @@ void TstAppConfigWindow::changesInWindowSavedWhenItCloses()
     QVERIFY(TempFilesPath.isEmpty());
 
     QPointer<TfrmCFG> closing = window;
+    m_prompts->answer(Prompts::Yes);
     window->actClosePage()->trigger();
     QTRY_VERIFY(closing.isNull());
     QTRY_VERIFY(m_main->childWindows().isEmpty());
     QVERIFY(UseMemoryManager);
     QCOMPARE(TempFilesPath, QStringLiteral("/var/tmp/k"));
+    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Данные изменены, записать?")});
     QCOMPARE(stored(QStringLiteral("concat_ws(',', COMPANY_ID, TAX_PERCENT, CUR_ID, "
                                    "CONTRACTORCOMP_ID, WAYOFWORK_ID, PERIODFROMTYPE, "
                                    "PERIODTOTYPE, WORK_DATE)"))
@@ -494,7 +500,6 @@ void TstAppConfigWindow::changesInWindowSavedWhenItCloses()
         QVERIFY2(!list->Active(), qPrintable(list->objectName()));
     QCOMPARE(m_main->workDateEdit()->date(), QDate(2022, 2, 2));
     QVERIFY(!m_main->workDateEdit()->isReadOnly());
-    QVERIFY(m_prompts->shown().isEmpty());
 }
 
 void TstAppConfigWindow::pickerWritesChosenCompany()
@@ -523,6 +528,7 @@ void TstAppConfigWindow::pickerWritesChosenCompany()
     child<QToolButton>(window, "btnPickMainSupplier")->click();
     QVERIFY(m_dm->cdsMainCFG()->FieldByName(QStringLiteral("MAINSUPPLIER_ID"))->IsNull());
 
+    m_prompts->answer(Prompts::Yes);
     window->actClosePage()->trigger();
     QTRY_VERIFY(m_main->childWindows().isEmpty());
     QCOMPARE(stored(QStringLiteral("COMPANY_ID")).toInt(), 3);
@@ -540,18 +546,20 @@ void TstAppConfigWindow::refusedSaveStillClosesWindow()
     child<QDateEdit>(window, "deWorkDate")->setDate(QDate(2022, 2, 2));
 
     QPointer<TfrmCFG> closing = window;
+    m_prompts->answer(Prompts::Yes);
     window->actClosePage()->trigger();
     const bool granted = m_db.execAsOwner(QStringLiteral("grant update on zolt.MAIN_CFG to ddl"));
     QTRY_VERIFY(closing.isNull());
     QVERIFY(granted);
-    const QStringList errors = m_prompts->texts(Prompts::Kind::Error);
-    QCOMPARE(errors.size(), 2);
-    QVERIFY2(
-        errors[0].startsWith(QStringLiteral("ERROR: Ошибка обновления - cdsMainCFG Изменение\r")),
-        qPrintable(errors[0]));
-    QCOMPARE(errors[1], QStringLiteral("Ошибка записи изменений cdsMainCFG"));
-    // The event log tells why.
+    // In Russian for the user.
+    QCOMPARE(m_prompts->texts(Prompts::Kind::Error),
+             (QStringList{QStringLiteral("Недостаточно прав: сервер не разрешил это изменение. "
+                                         "Обратитесь к администратору."),
+                          QStringLiteral("Ошибка записи изменений cdsMainCFG")}));
+    // The event log tells why, in the server's words.
     const QStringList log = m_dmr->session().eventLog().lines();
+    QVERIFY(
+        !log.filter(QStringLiteral("ERROR: Ошибка обновления - cdsMainCFG Изменение\r")).isEmpty());
     QVERIFY2(!log.filter(QStringLiteral("ERROR: Ошибка записи изменений cdsMainCFG: ")).isEmpty(),
              qPrintable(log.join(QLatin1Char('\n'))));
     QVERIFY(!log.filter(QStringLiteral("permission denied")).isEmpty());
@@ -559,6 +567,71 @@ void TstAppConfigWindow::refusedSaveStillClosesWindow()
     QCOMPARE(stored(QStringLiteral("WORK_DATE")).toDate(), QDate::currentDate());
     QVERIFY(m_dm->cdsMainCFG()->Active());
     QCOMPARE(m_main->workDateEdit()->date(), QDate::currentDate());
+}
+
+void TstAppConfigWindow::changeAnsweredNoIsDropped()
+{
+    QVERIFY(m_db.execAsOwner(QStringLiteral("insert into zolt.MAIN_CFG (CFG_ID, USER_ID, "
+                                            "WORK_DATE, STORAGE_PLACE_ID) values (1, 7, "
+                                            "DATE '2020-01-10', 2)")));
+    signIn();
+    TfrmCFG *window = openConfig();
+    QVERIFY(window);
+    auto *store = child<QComboBox>(window, "cbxStoragePlace");
+    const int second = store->findText(QStringLiteral("Склад №2"));
+    store->setCurrentIndex(second);
+    Q_EMIT store->activated(second);
+
+    m_prompts->answer(Prompts::No);
+    QPointer<TfrmCFG> closing = window;
+    window->actClosePage()->trigger();
+    QTRY_VERIFY(closing.isNull());
+    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Данные изменены, записать?")});
+    QCOMPARE(stored(QStringLiteral("STORAGE_PLACE_ID")).toInt(), 2);
+    QCOMPARE(m_dm->cdsMainCFG()->FieldByName(QStringLiteral("L_StoreName"))->AsString(),
+             QStringLiteral("Основной"));
+}
+
+void TstAppConfigWindow::closedWindowLeavesNoFrame()
+{
+    QVERIFY(m_db.execAsOwner(QStringLiteral("insert into zolt.MAIN_CFG (CFG_ID, USER_ID, "
+                                            "WORK_DATE) values (1, 7, DATE '2020-01-10')")));
+    signIn();
+    // "Закрыть" closes the window with its frame, each time it is opened.
+    for (int round = 0; round < 2; ++round) {
+        TfrmCFG *window = openConfig();
+        QVERIFY(window);
+        QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
+        window->actClosePage()->trigger();
+        QTRY_VERIFY(m_main->mdiArea()->subWindowList().isEmpty());
+    }
+    QVERIFY(m_main->childWindows().isEmpty());
+    QVERIFY(m_prompts->shown().isEmpty());
+}
+
+void TstAppConfigWindow::exitWithChangedConfigurationAsksOnceAndEnds()
+{
+    QVERIFY(m_db.execAsOwner(QStringLiteral("insert into zolt.MAIN_CFG (CFG_ID, USER_ID, "
+                                            "WORK_DATE, STORAGE_PLACE_ID) values (1, 7, "
+                                            "DATE '2020-01-10', 2)")));
+    signIn();
+    TfrmCFG *window = openConfig();
+    QVERIFY(window);
+    auto *store = child<QComboBox>(window, "cbxStoragePlace");
+    const int second = store->findText(QStringLiteral("Склад №2"));
+    store->setCurrentIndex(second);
+    Q_EMIT store->activated(second);
+
+    // "Выход": one question, then the window and the program end.
+    m_prompts->answer(Prompts::Yes);
+    QPointer<TfrmCFG> closing = window;
+    m_main->action(QStringLiteral("actFileExit"))->trigger();
+    QVERIFY(!m_main->isVisible());
+    QTRY_VERIFY(closing.isNull());
+    QVERIFY(AppClosing);
+    QVERIFY(!m_dm->IsDatabaseConnected());
+    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Данные изменены, записать?")});
+    QCOMPARE(stored(QStringLiteral("STORAGE_PLACE_ID")).toInt(), 4);
 }
 
 int main(int argc, char *argv[])

@@ -2,6 +2,8 @@
 // rules, the window list as child windows open and close, sign-out, failures, shutdown.
 
 #include "AppVars.h"
+#include "GuideRegistration.h"
+#include "KV_ClientDataSet.h"
 #include "KvApplication.h"
 #include "KvChildWindow.h"
 #include "KvWindowRegistry.h"
@@ -12,10 +14,14 @@
 #include "dmuRDM.h"
 #include "frmuMain.h"
 #include "frmuPasswordDlg.h"
+#include "frmuStorage_Place.h"
+#include "uGuideBody.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
@@ -82,6 +89,17 @@ ScriptedPrompts::DialogHandler fillDialog(const QString &user = {}, const QStrin
     };
 }
 
+// Types text (Cyrillic too) into a widget, one key press per character.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
 } // namespace
 
 class TstAppMainWindow : public QObject
@@ -101,6 +119,9 @@ private Q_SLOTS:
     void shutdownSignsOutAndSavesSettings();
     void exceptionInEventLoopIsReported();
     void lostServerIsReportedAndSignInReconnects();
+    void qtTextsInRussian();
+    void webLinkShowsTheAddressWithoutBrowser();
+    void exitWithPendingEditAsksOnceAndEnds();
 
 private:
     void createShell(const StartParams &params = {});
@@ -127,6 +148,11 @@ void TstAppMainWindow::initTestCase()
     KvWindowRegistry::registerChildWindow(QStringLiteral("TfrmOtherChild"), [] {
         return new TestChild(QStringLiteral("Другое окно"));
     });
+    // Two windows of the menu that are "built": their actions are offered, the others not.
+    KvWindowRegistry::registerChildWindow(QStringLiteral("TfrmStoreOrder"), [] {
+        return new TestChild(QStringLiteral("Приходные ордера"));
+    });
+    KvWindowRegistry::registerCommand(QStringLiteral("actWareCard"), [] {});
 }
 
 void TstAppMainWindow::init()
@@ -220,8 +246,14 @@ void TstAppMainWindow::menusToolBarAndActions()
     act("actViewStatusBar")->trigger();
     QCOMPARE(act("actViewStatusBar")->toolTip(), QStringLiteral("Показать панель статуса"));
 
+    // Actions of windows not built yet are disabled and say so, the tool bar's too.
+    for (const char *name : {"actShowSystemInfo", "HelpAbout", "actConstrObject"}) {
+        QVERIFY2(!act(name)->isEnabled(), name);
+        QCOMPARE(act(name)->toolTip(), QStringLiteral("Будет доступно в следующей версии"));
+    }
+
     // Without a main window nothing answers; without a registered class nothing opens.
-    QCOMPARE(m_main->OpenChildWindow(QStringLiteral("TfrmStoreOrder"), 1), nullptr);
+    QCOMPARE(m_main->OpenChildWindow(QStringLiteral("TfrmDeliveryApplication"), 1), nullptr);
     m_dm.reset();
     m_main->RefreshTitle();
     QCOMPARE(m_main->windowTitle(), NoConnection);
@@ -311,9 +343,21 @@ void TstAppMainWindow::signInWindowListAndSignOut()
     QCOMPARE(act("FileDatabaseConnect")->text(), QStringLiteral("Разорвать соединение ..."));
     QCOMPARE(act("FileDatabaseConnect")->toolTip(),
              QStringLiteral("Разорвать соединение DEMO@DEMO с сервером БД."));
-    for (const char *name : {"actStoreOrderList", "actWareCard", "actCompanyGuide",
-                             "actChangePassword", "actMonthMovement"})
+    // Connected: the actions of the windows that are there work; the others say they will
+    // come, and enable themselves once their window is registered.
+    for (const char *name : {"actStoreOrderList", "actWareCard", "actCalculator"})
         QVERIFY2(act(name)->isEnabled(), name);
+    QCOMPARE(act("actWareCard")->toolTip(), QStringLiteral("Картотека товаров на складах"));
+    for (const char *name : {"actDeliveryApplication", "actChangePassword", "actMonthMovement"}) {
+        QVERIFY2(!act(name)->isEnabled(), name);
+        QCOMPARE(act(name)->toolTip(), QStringLiteral("Будет доступно в следующей версии"));
+        QCOMPARE(act(name)->statusTip(), QStringLiteral("Будет доступно в следующей версии"));
+    }
+    KvWindowRegistry::registerCommand(QStringLiteral("actMonthMovement"), [] {});
+    m_main->UpdateMenu();
+    QVERIFY(act("actMonthMovement")->isEnabled());
+    QCOMPARE(act("actMonthMovement")->toolTip(),
+             QStringLiteral("Отчет по движению товара за месяц"));
     QVERIFY(!act("actDesignBalanceMovement")->isVisible());
     QVERIFY(windowList().isEmpty());
     QVERIFY(!act("WindowCloseAll")->isEnabled());
@@ -392,13 +436,21 @@ void TstAppMainWindow::signInFailures_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("dataBase");
     QTest::addColumn<bool>("cancel");
-    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("why"); // the second line of the message, its beginning
     QTest::newRow("wrong password") << "wrong"
-                                    << "DEMO" << false << "DEMO";
+                                    << "DEMO" << false << "Неверное имя пользователя или пароль.";
     QTest::newRow("missing udl") << "vyrt"
-                                 << "SALES" << false << "SALES";
+                                 << "SALES" << false
+                                 << "Нет описания соединения с базой данных «SALES» (файл ";
+    QTest::newRow("server not reachable")
+        << "vyrt"
+        << "NOSERVER" << false
+        << "Сервер БД недоступен: он не запущен или нет связи с ним по сети.";
+    QTest::newRow("database missing")
+        << "vyrt"
+        << "NODB" << false << "На сервере нет базы данных «korvel_no_such_db».";
     QTest::newRow("cancelled") << "vyrt"
-                               << "DEMO" << true << "DEMO";
+                               << "DEMO" << true << "";
 }
 
 void TstAppMainWindow::signInFailures()
@@ -406,15 +458,34 @@ void TstAppMainWindow::signInFailures()
     QFETCH(QString, password);
     QFETCH(QString, dataBase);
     QFETCH(bool, cancel);
-    QFETCH(QString, title);
+    QFETCH(QString, why);
+    const QString title = dataBase;
+    // Descriptions of a server that is not there and of a database the server lacks.
+    const auto udl = [this](const char *name, const QString &source, const QString &catalog) {
+        QFile file(QDir(m_connections).filePath(QString::fromLatin1(name) + ".udl"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB "
+                                  "initstring\r\nProvider=PostgreSQL;Data Source=%1;"
+                                  "Initial Catalog=%2\r\n")
+                       .arg(source, catalog)
+                       .toUtf8());
+    };
+    udl("NOSERVER", m_dir.filePath(QStringLiteral("no-server-here")), QStringLiteral("korvel"));
+    udl("NODB", TestDatabase::host(), QStringLiteral("korvel_no_such_db"));
     createShell();
     if (cancel)
         m_prompts->onDialog([](QDialog *) { return int(QDialog::Rejected); });
     else
         m_prompts->onDialog(fillDialog({}, password, dataBase));
     m_main->show();
-    QTRY_COMPARE(m_prompts->texts(Prompts::Kind::Error),
-                 QStringList{"Ошибка соединения с сервером БД"});
+    QTRY_COMPARE(m_prompts->texts(Prompts::Kind::Error).size(), 1);
+    // The first line as always; the second says why, when the server was asked.
+    const QString shown = m_prompts->texts(Prompts::Kind::Error).first();
+    if (why.isEmpty())
+        QCOMPARE(shown, QStringLiteral("Ошибка соединения с сервером БД"));
+    else
+        QVERIFY2(shown.startsWith(QStringLiteral("Ошибка соединения с сервером БД\n") + why),
+                 qPrintable(shown));
     QTRY_COMPARE(m_main->windowTitle(), title + NoConnection);
     QVERIFY(!m_dm->IsDatabaseConnected());
     QVERIFY(!act("actStoreOrderList")->isEnabled());
@@ -506,6 +577,83 @@ void TstAppMainWindow::lostServerIsReportedAndSignInReconnects()
     QVERIFY(act("actStoreOrderList")->isEnabled());
     QVERIFY(session.ExecSql(QStringLiteral("select 1")));
     QCOMPARE(windowList(), QStringList{"mmifrmTestChild=Проба"});
+}
+
+void TstAppMainWindow::qtTextsInRussian()
+{
+    // Qt's own dialog buttons speak the program's language.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Да"));
+    QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&Нет"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+}
+
+// Answers the links the program opens, as a browser would.
+class Browser : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+void TstAppMainWindow::webLinkShowsTheAddressWithoutBrowser()
+{
+    createShell();
+    auto *link = m_main->findChild<QLabel *>(QStringLiteral("lblWebLink"));
+    const QString page = QStringLiteral("https://korvel.tervalon.example/default.html?q=&v=") +
+                         QCoreApplication::applicationVersion();
+    // No browser can be started here: the address is shown instead.
+    Q_EMIT link->linkActivated(link->text());
+    QCOMPARE(m_prompts->texts(),
+             QStringList{QStringLiteral("Не удалось открыть обозреватель Интернета.\n"
+                                        "Адрес страницы программы: ") +
+                         page});
+    // With a browser the page opens and nothing is said.
+    Browser browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    m_prompts->clear();
+    Q_EMIT link->linkActivated(link->text());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(browser.opened, QList<QUrl>{QUrl(page)});
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+void TstAppMainWindow::exitWithPendingEditAsksOnceAndEnds()
+{
+    registerGuides();
+    createShell();
+    m_prompts->onDialog(fillDialog(QStringLiteral("DEMO"), QStringLiteral("vyrt")));
+    m_main->show();
+    QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
+    auto *places = qobject_cast<TfrmStorage_Place *>(
+        KvOpenChildWindow(QStringLiteral("TfrmStorage_Place"), 1));
+    QVERIFY(places);
+    QPointer<TfrmStorage_Place> window = places;
+    places->body()->action(QStringLiteral("actInsertRecord"))->trigger();
+    typeText(places->findChild<QLineEdit *>(QStringLiteral("edtStoreName")),
+             QStringLiteral("Склад у моста"));
+    // The note box is left for the "Файл" menu: that is no reason to ask.
+    auto *notice = places->findChild<QLineEdit *>(QStringLiteral("edtNotice"));
+    typeText(notice, QStringLiteral("за рекой"));
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(notice, &toMenu);
+    QCoreApplication::processEvents();
+    QVERIFY(m_prompts->texts().isEmpty());
+
+    // "Выход" asks once; Yes saves the row and the program ends.
+    m_prompts->answer(Prompts::Yes);
+    act("actFileExit")->trigger();
+    QVERIFY(!m_main->isVisible());
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(AppClosing);
+    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Данные изменены, записать?")});
+    QCOMPARE(m_db.valueAsOwner(QStringLiteral("select notice from zolt.storageplace where "
+                                              "storename = 'Склад у моста'"))
+                 .toString(),
+             QStringLiteral("за рекой"));
 }
 
 int main(int argc, char *argv[])

@@ -177,15 +177,19 @@ void TstApply::duplicateKeyInsertIsReportedAndRemoved()
     QVERIFY(ds->Locate(QStringLiteral("SHORTNAME"), QStringLiteral("дубль")));
     ApplyAndCommit(*ds);
 
-    QCOMPARE(prompts.texts(Prompts::Kind::Error).size(), 1);
-    const QString shown = prompts.texts(Prompts::Kind::Error).first();
+    // the user reads it in Russian; the event log keeps the server's words and the statement
+    QCOMPARE(prompts.texts(Prompts::Kind::Error),
+             QStringList{QStringLiteral("Запись не сохранена: запись с номером 1 уже есть (её мог "
+                                        "только что добавить другой пользователь). Добавьте "
+                                        "запись снова.")});
+    const QStringList log = f->session.eventLog().lines();
     const QString heading = QStringLiteral("ERROR: Ошибка обновления - cdsMaster Добавление\r");
-    QVERIFY2(shown.startsWith(heading), qPrintable(shown));
-    QVERIFY2(shown.mid(heading.size()).startsWith(QStringLiteral("duplicate key value")),
-             qPrintable(shown));
-    QVERIFY2(shown.contains(QStringLiteral("(unit_id)=(1)")), qPrintable(shown));
-    // the event log holds it too, through LogError
-    QCOMPARE(f->session.eventLog().lines().first(), QStringLiteral("ERROR: ") + shown);
+    QVERIFY2(log.at(0).startsWith(heading), qPrintable(log.at(0)));
+    QVERIFY2(log.at(0).mid(heading.size()).startsWith(QStringLiteral("duplicate key value")),
+             qPrintable(log.at(0)));
+    QVERIFY2(log.at(0).contains(QStringLiteral("(unit_id)=(1)")), qPrintable(log.at(0)));
+    QVERIFY2(log.at(1).startsWith(QStringLiteral("ERROR: insert into ZOLT.T_UNIT")),
+             qPrintable(log.at(1)));
     // the inserted row is gone from the list; the unit that holds the key is untouched
     QVERIFY(!ds->Locate(QStringLiteral("SHORTNAME"), QStringLiteral("дубль")));
     QVERIFY(ds->Locate(QStringLiteral("UNIT_ID"), 1));
@@ -221,9 +225,12 @@ void TstApply::refusedByAnotherUser()
     }
     ApplyAndCommit(*ds);
     QCOMPARE(prompts.texts(Prompts::Kind::Error),
-             QStringList{QStringLiteral("ERROR: Ошибка обновления - cdsMaster %1\r"
-                                        "Record changed by another user ")
-                             .arg(word)});
+             QStringList{QStringLiteral("Запись изменена или удалена другим пользователем. "
+                                        "Обновите данные.")});
+    QCOMPARE(f->session.eventLog().lines().first(),
+             QStringLiteral("ERROR: Ошибка обновления - cdsMaster %1\r"
+                            "Record changed by another user ")
+                 .arg(word));
     // the row is shown again, with its old values, until the list is refreshed
     QVERIFY(ds->Locate(QStringLiteral("UNIT_ID"), 3));
     QCOMPARE(ds->FieldByName(QStringLiteral("UNITNAME"))->AsString(), QStringLiteral("кг-сила"));

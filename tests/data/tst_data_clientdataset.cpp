@@ -129,7 +129,7 @@ void TstClientDataSet::refusedOperations_data()
                                    << "cdsRO: Field 'NO_SUCH' not found";
     QTest::newRow("value that does not convert")
         << "bad-value"
-        << "cdsRO: 'двенадцать' is not a valid value for field 'factor'";
+        << "В поле «factor» нужно ввести число: «двенадцать» не подходит.";
 }
 
 void TstClientDataSet::refusedOperations()
@@ -160,7 +160,8 @@ void TstClientDataSet::refusedOperations()
         done = ds->FieldByName(QStringLiteral("FACTOR"))->setValue(QStringLiteral("двенадцать"));
     }
     QVERIFY(!done);
-    QCOMPARE(ds->LastError().toUpper(), message.toUpper());
+    // The user's text; the dataset's own error names the dataset too.
+    QVERIFY2(ds->LastError().toUpper().endsWith(message.toUpper()), qPrintable(ds->LastError()));
     QCOMPARE(prompts.texts(Prompts::Kind::Error), QStringList{message});
 }
 

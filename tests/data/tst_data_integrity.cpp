@@ -60,32 +60,37 @@ void TstDataIntegrity::refusedDelete_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("constraint");
+    QTest::addColumn<QString>("from"); // the referring table as the user reads it
 
     QTest::newRow("organisation with personnel")
         << "COMPANY" << 501
         << "insert into zolt.company (company_id, company_name) values (501, 'Альфа');"
            "insert into zolt.personnel (person_id, company_id, persname) "
            "values (501, 501, 'Иванов И.И.')"
-        << "fk_personnel_company";
+        << "fk_personnel_company"
+        << "справочника персонала";
     QTest::newRow("ware type kept on cards")
         << "WARETYPE" << 502
         << "insert into zolt.waretype (waretype_id, waretypename) values (502, 'Кабель');"
            "insert into zolt.warecard (warecard_id, waretype_id) values (502, 502)"
-        << "fk_warecard_waretype";
+        << "fk_warecard_waretype"
+        << "картотеки товаров на складах";
     QTest::newRow("card with receipt items")
         << "WARECARD" << 503
         << "insert into zolt.warecard (warecard_id) values (503);"
            "insert into zolt.storeorder (storeorder_id) values (503);"
            "insert into zolt.storeorderitem (storeorderitem_id, storeorder_id, warecard_id, "
            "quantity) values (503, 503, 503, 10)"
-        << "fk_storeorderitem_warecard";
+        << "fk_storeorderitem_warecard"
+        << "приходных ордеров";
     QTest::newRow("object with required parts")
         << "CONSTROBJECT" << 504
         << "insert into zolt.constrobject (constrobject_id, constrobject_name, "
            "constrobjtype_id) values (504, 'Дом', 3);"
            "insert into zolt.requiredpart (requiredpart_id, constrobject_id, "
            "requiredquantity) values (504, 504, 12)"
-        << "fk_requiredpart_object";
+        << "fk_requiredpart_object"
+        << "состава изделий";
 }
 
 void TstDataIntegrity::refusedDelete()
@@ -94,6 +99,7 @@ void TstDataIntegrity::refusedDelete()
     QFETCH(int, key);
     QFETCH(QString, fixture);
     QFETCH(QString, constraint);
+    QFETCH(QString, from);
     QVERIFY(m_db.execAsOwner(fixture));
 
     // The list of a window that would check nothing before the delete.
@@ -115,12 +121,17 @@ void TstDataIntegrity::refusedDelete()
     QVERIFY(list.Delete());
     ApplyAndCommit(list);
 
-    const QStringList errors = prompts.texts(Prompts::Kind::Error);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().startsWith(
-                 QStringLiteral("ERROR: Ошибка обновления - cdsMaster Удаление\r")),
-             qPrintable(errors.first()));
-    QVERIFY2(errors.first().contains(constraint), qPrintable(errors.first()));
+    // The user reads which table still refers to the row (a list without a name field names
+    // the row by its number); the log keeps the server's words.
+    QCOMPARE(
+        prompts.texts(Prompts::Kind::Error),
+        QStringList{
+            QStringLiteral("\"№ %1\" удалить нельзя, т.к. есть ссылка из %2").arg(key).arg(from)});
+    const QString logged = m_session.eventLog().lines().first();
+    QVERIFY2(logged.startsWith(QStringLiteral("ERROR: Ошибка обновления - cdsMaster "
+                                              "Удаление\r")),
+             qPrintable(logged));
+    QVERIFY2(logged.contains(constraint), qPrintable(logged));
     // The row is back in the list and still on the server, its children with it.
     QCOMPARE(list.RecordCount(), 1);
     QCOMPARE(list.ChangeCount(), 0);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -47,9 +48,17 @@ inline void typeText(QWidget *widget, const QString &text)
 }
 
 // Leaves a box as Tab or a click elsewhere would: what was typed is written to its field.
+// The box is left for another control of its window (Tab).
 inline void leave(QLineEdit *edit)
 {
     Q_EMIT edit->editingFinished();
+    if (edit->hasFocus()) {
+        edit->clearFocus();
+    } else {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+    }
+    QCoreApplication::processEvents();
 }
 
 inline QAction *act(QWidget &window, const char *name)

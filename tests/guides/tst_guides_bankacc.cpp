@@ -102,12 +102,19 @@ void TstGuidesBankAcc::bankAddedInThePickerIsOfferedAtOnce()
                  newBank.toLongLong());
         auto *banks = w.findChild<QComboBox *>(QStringLiteral("cbxBank"));
         QCOMPARE(banks->currentText(), QStringLiteral("Новый банк 777  "));
+        // An account belongs to an organisation: chosen in its drop-down.
+        auto *companies = w.findChild<QComboBox *>(QStringLiteral("cbxCompany"));
+        const int alpha = companies->findText(QStringLiteral("Альфа"));
+        QVERIFY(alpha >= 0);
+        companies->setCurrentIndex(alpha);
+        Q_EMIT companies->activated(alpha);
         typeText(w.findChild<QLineEdit *>(QStringLiteral("edtBankAcc")),
                  QStringLiteral("3012000003"));
         pressNav(w, nbPost);
         act(w, "actClose")->trigger();
     });
     PickBankAcc(0, 0);
+    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join(QLatin1Char('\n'))));
     QCOMPARE(m_s.value(QStringLiteral("select bank_id from zolt.bankacc where bankacc = "
                                       "'3012000003'"))
                  .toLongLong(),

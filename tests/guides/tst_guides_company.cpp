@@ -56,23 +56,30 @@ void TstGuidesCompany::newOrganisationFromThePanel()
         QCOMPARE(code->text(), QStringLiteral("58"));
         typeText(w.nameBox(), QStringLiteral("Дельта"));
         leave(w.nameBox());
-        typeText(w.findChild<QLineEdit *>(QStringLiteral("edtUNN")),
-                 QStringLiteral("1234567890123"));
+        // Letters cannot be typed into the tax number, nor more than the column's ten
+        // characters; a resident's number of ten digits is refused when posted.
+        QLineEdit *unn = w.findChild<QLineEdit *>(QStringLiteral("edtUNN"));
+        typeText(unn, QStringLiteral("49x0123457123"));
+        QCOMPARE(unn->text(), QStringLiteral("4901234571"));
         QVERIFY(w.findChild<QCheckBox *>(QStringLiteral("chkResident"))->isChecked());
         auto *panelNav = w.findChild<TKV_DBNavigator *>(QStringLiteral("dbNavCompany"));
+        QTest::mouseClick(panelNav->button(nbPost), Qt::LeftButton);
+        QCOMPARE(w.list()->State(), KvDataSetState::Insert);
+        unn->clear();
+        typeText(unn, QStringLiteral("490123457"));
         QTest::mouseClick(panelNav->button(nbPost), Qt::LeftButton);
         QCOMPARE(w.list()->State(), KvDataSetState::Browse);
         act(w, "actMrCancel")->trigger();
     });
     QCOMPARE(PickCompany(0, 0).toInt(), 0);
-    // The tax number box takes no more than the column's ten characters.
     QCOMPARE(m_s.value(QStringLiteral("select concat(company_code, '|', company_name, '|', unn, "
                                       "'|', belarus_sgn, '|', director_id, '|', "
                                       "to_char(valid_to, 'DD/MM/YYYY')) "
                                       "from zolt.company where company_id = 58"))
                  .toString(),
-             QStringLiteral("58|Дельта|1234567890|1|0|31/12/4712"));
-    QVERIFY(m_prompts->texts().isEmpty());
+             QStringLiteral("58|Дельта|490123457|1|0|31/12/4712"));
+    QCOMPARE(m_prompts->texts(),
+             QStringList{QStringLiteral("Поле «УНН» должно содержать 9 цифр.")});
 }
 
 void TstGuidesCompany::okCancelPicker_data()
@@ -115,12 +122,11 @@ void TstGuidesCompany::mainMenuModeCannotChoose()
 
 void TstGuidesCompany::deleteAsksWithTheName()
 {
-    // Organisations are deleted without a reference check, after the question; one that
-    // still has personnel is refused by the server, reported, and stays.
+    // An organisation that still has personnel is refused before the question, in the words
+    // of the guides' reference checks; a free one is deleted after the question.
     QVERIFY(m_s.exec(QStringLiteral("insert into zolt.personnel (person_id, company_id, persname) "
                                     "values (301, 57, 'Гаммов Г.Г.')")));
-    m_prompts->answer(Prompts::Yes);
-    m_prompts->answer(Prompts::Yes);
+    m_prompts->defaultAnswer = Prompts::Yes;
     onGuide<TfrmCompanyGuide>(*m_prompts, [&](TfrmCompanyGuide &w) {
         QVERIFY(w.list()->Locate(QStringLiteral("COMPANY_NAME"), QStringLiteral("Гамма")));
         act(w, "actDeleteCompany")->trigger();
@@ -132,13 +138,11 @@ void TstGuidesCompany::deleteAsksWithTheName()
         act(w, "actMrCancel")->trigger();
     });
     PickCompany(0, 0);
-    const QStringList texts = m_prompts->texts();
-    QCOMPARE(texts.size(), 3);
-    QCOMPARE(texts[0], QStringLiteral("Удалять запись? Гамма"));
-    QVERIFY2(texts[1].startsWith(QStringLiteral("ERROR: Ошибка обновления - cdsCompany Удаление")),
-             qPrintable(texts[1]));
-    QVERIFY2(texts[1].contains(QStringLiteral("fk_personnel_company")), qPrintable(texts[1]));
-    QCOMPARE(texts[2], QStringLiteral("Удалять запись? Альфа"));
+    QCOMPARE(m_prompts->texts(),
+             (QStringList{QStringLiteral("\"Гамма\" удалить нельзя, т.к. есть ссылка из "
+                                         "справочника персонала"),
+                          QStringLiteral("Удалять запись? Альфа")}));
+    QCOMPARE(m_prompts->shown().first().kind, Prompts::Kind::Warning);
     QVERIFY(m_s.value(QStringLiteral("select company_id from zolt.company where company_id = 57"))
                 .isValid());
     QVERIFY(!m_s.value(QStringLiteral("select company_id from zolt.company where company_id = 55"))

@@ -15,6 +15,9 @@
 namespace {
 
 const QString InUse = QStringLiteral("\" удалить нельзя, т.к. есть ссылка из ");
+// The organisation the accounts of the tests belong to.
+const QString OwnerCompany = QStringLiteral("insert into zolt.company (company_id, company_name) "
+                                            "values (3, 'Владелец') on conflict do nothing;");
 
 // A guide list on its provider, set up as the windows set it up.
 struct GuideList
@@ -58,7 +61,11 @@ private Q_SLOTS:
     void referenceChecks_data();
     void referenceChecks();
     void failingCheckRefusesTheDelete();
+    void usedRowsRefusedByTheServersReferences_data();
+    void usedRowsRefusedByTheServersReferences();
     void textLongerThanFieldRefused();
+    void rowChecksBeforePost_data();
+    void rowChecksBeforePost();
 
 private:
     GuideTestSession m_s;
@@ -69,6 +76,7 @@ void TstGuidesCore::initTestCase()
 {
     QString error;
     QVERIFY2(m_s.open(&error), qPrintable(error));
+    QVERIFY(m_s.exec(OwnerCompany));
 }
 
 void TstGuidesCore::newRowTakesSequenceAndDefaults_data()
@@ -109,7 +117,14 @@ void TstGuidesCore::newRowTakesSequenceAndDefaults()
         const QStringList parts = pair.split(QLatin1Char('='));
         QCOMPARE(g.list.FieldByName(parts[0])->AsString(), parts[1]);
     }
-    // The post reaches the server at once.
+    // What a row must hold (a name, the organisation of an account) is given; then the post
+    // reaches the server at once.
+    for (const QString &name : def.required) {
+        KvField *field = g.list.FieldByName(name);
+        QVERIFY(field->setValue(field->DataType() == KvFieldType::String
+                                    ? QVariant(QStringLiteral("12345"))
+                                    : QVariant(3)));
+    }
     QVERIFY(g.list.Post());
     QCOMPARE(g.list.ChangeCount(), 0);
     QCOMPARE(m_s.value(QStringLiteral("select %2 from %1 where %2 = %3")
@@ -117,6 +132,10 @@ void TstGuidesCore::newRowTakesSequenceAndDefaults()
                            .arg(key.toLongLong()))
                  .toLongLong(),
              key.toLongLong());
+    // The organisations' tests below start from their own rows.
+    if (def.table == GuideTable::BankAcc)
+        QVERIFY(m_s.exec(QStringLiteral("delete from zolt.bankacc where bankacc_id = %1")
+                             .arg(key.toLongLong())));
     QVERIFY(m_prompts.texts().isEmpty());
 }
 
@@ -304,6 +323,79 @@ void TstGuidesCore::failingCheckRefusesTheDelete()
     QVERIFY2(g.list.Open(), qPrintable(g.list.LastError()));
 }
 
+void TstGuidesCore::usedRowsRefusedByTheServersReferences_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("from"); // empty: the row may be deleted
+
+    const auto row = [](const char *name, GuideTable table, int key, const char *fixture,
+                        const char *from) {
+        QTest::newRow(name) << int(table) << key << QString::fromUtf8(fixture)
+                            << QString::fromUtf8(from);
+    };
+    row("organisation with staff", GuideTable::Company, 920,
+        "insert into zolt.company (company_id, company_name) values (920, 'Альфа');"
+        "insert into zolt.personnel (person_id, company_id) values (920, 920)",
+        "справочника персонала");
+    row("the configured organisation", GuideTable::Company, 921,
+        "insert into zolt.company (company_id, company_name) values (921, 'Своя');"
+        "insert into zolt.main_cfg (cfg_id, user_id, company_id) values (921, -1, 921)",
+        "настроек конфигурации");
+    row("bank of an account", GuideTable::Bank, 922,
+        "insert into zolt.bank (bank_id, bank_name) values (922, 'Банк');"
+        "insert into zolt.company (company_id, company_name) values (3, 'Владелец') "
+        "on conflict do nothing;"
+        "insert into zolt.bankacc (bankacc_id, company_id, bank_id) values (922, 3, 922)",
+        "справочника банковских счетов");
+    row("the configured bank account", GuideTable::BankAcc, 923,
+        "insert into zolt.company (company_id, company_name) values (3, 'Владелец') "
+        "on conflict do nothing;"
+        "insert into zolt.bankacc (bankacc_id, company_id, bank_id) values (923, 3, 0);"
+        "insert into zolt.main_cfg (cfg_id, user_id, bankacc_id) values (923, -1, 923)",
+        "настроек конфигурации");
+    row("member of a commission", GuideTable::Personnel, 924,
+        "insert into zolt.personnel (person_id, company_id, persname) values (924, 0, 'Член');"
+        "insert into zolt.commission (commission_id, person1_id, person2_id, person3_id) "
+        "values (924, 0, 924, 0)",
+        "справочника комиссий");
+    row("kind of work of an invoice", GuideTable::KindOfWork, 925,
+        "insert into zolt.kindofwork (kindofwork_id, descr) values (925, 'Монтаж');"
+        "insert into zolt.constrobjinvoice (constrobjinvoice_id, kindofwork_id) "
+        "values (925, 925)",
+        "накладных расхода");
+    row("way of work of a month act", GuideTable::WayOfWork, 926,
+        "insert into zolt.wayofwork (wayofwork_id, descr) values (926, 'Подряд');"
+        "insert into zolt.monthworkact (monthworkact_id, wayofwork_id) values (926, 926)",
+        "месячных актов выполненных работ");
+    row("deduction of an act line", GuideTable::PercentDeduction, 927,
+        "insert into zolt.percentdeduction (percentdeduction_id, descr) values (927, 'Налог');"
+        "insert into zolt.monthworkact (monthworkact_id) values (927);"
+        "insert into zolt.expenselst (expenselst_id, monthworkact_id) values (927, 927);"
+        "insert into zolt.percdeductionlst (percdeductionlst_id, expenselst_id, "
+        "percentdeduction_id) values (927, 927, 927)",
+        "актов выполненных работ");
+    row("unit of a ware type: the guide's own check first", GuideTable::Measure, 928,
+        "insert into zolt.measure (measure_id, measurename) values (928, 'Ед.');"
+        "insert into zolt.waretype (waretype_id, measure_id) values (928, 928)",
+        "номенклатурного справочника");
+    row("a bank nobody uses", GuideTable::Bank, 929,
+        "insert into zolt.bank (bank_id, bank_name) values (929, 'Свободный')", "");
+}
+
+void TstGuidesCore::usedRowsRefusedByTheServersReferences()
+{
+    QFETCH(int, table);
+    QFETCH(int, key);
+    QFETCH(QString, fixture);
+    QFETCH(QString, from);
+    QVERIFY(m_s.exec(fixture));
+    const QString refusal = DeleteRefusal(m_s.session(), GuideTable(table),
+                                          QVariant::fromValue(qint64(key)), QStringLiteral("Имя"));
+    QCOMPARE(refusal, from.isEmpty() ? QString() : QStringLiteral("\"Имя") + InUse + from);
+}
+
 void TstGuidesCore::textLongerThanFieldRefused()
 {
     m_prompts.clear();
@@ -325,6 +417,62 @@ void TstGuidesCore::textLongerThanFieldRefused()
                            .arg(g.list.FieldValue(QStringLiteral("MEASURE_ID")).toLongLong()))
                  .toString(),
              tooLong.left(30));
+}
+
+void TstGuidesCore::rowChecksBeforePost_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<QString>("values"); // FIELD=value;...
+    QTest::addColumn<QString>("refusal");
+    const auto row = [](const char *name, GuideTable table, const char *values,
+                        const char *refusal) {
+        QTest::newRow(name) << int(table) << QString::fromUtf8(values)
+                            << QString::fromUtf8(refusal);
+    };
+    row("a unit without name", GuideTable::Measure,
+        "SHORTNAME=шт;MEASURENAME=  ", "Не заполнено поле «measurename».");
+    row("an account without organisation", GuideTable::BankAcc, "BANKACC=3012",
+        "Не заполнено поле «company_id».");
+    row("an account number with letters", GuideTable::BankAcc, "COMPANY_ID=3;BANKACC=30l2000",
+        "Поле «bankacc» может содержать только цифры или "
+        "номер IBAN (две латинские буквы, две цифры, затем латинские буквы и цифры).");
+    row("an IBAN", GuideTable::BankAcc, "COMPANY_ID=3;BANKACC=BY13NBRB3600900000002Z00AB00", "");
+    row("a bank code with letters", GuideTable::Bank, "BANK_NAME=Банк;BANK_CODE=15O",
+        "Поле «bank_code» может содержать только цифры.");
+    row("a resident's tax number of 8 digits", GuideTable::Company,
+        "COMPANY_NAME=Альфа;UNN=12345678", "Поле «unn» должно содержать 9 цифр.");
+    row("a resident's tax number of 9 digits", GuideTable::Company,
+        "COMPANY_NAME=Альфа;UNN=123456789;OKPO=0012", "");
+    row("a non-resident's tax number of 10 digits", GuideTable::Company,
+        "COMPANY_NAME=Бета;BELARUS_SGN=0;UNN=7701234567", "");
+    row("letters in OKPO", GuideTable::Company, "COMPANY_NAME=Альфа;OKPO=28A",
+        "Поле «okpo» может содержать только цифры.");
+    row("a percentage beyond its column", GuideTable::PercentDeduction,
+        "DESCR=Налог;MAINPERCENT=100000",
+        "Значение поля «mainpercent» слишком велико: допускается от -99999.9999 до 99999.9999.");
+    row("a percentage within its column", GuideTable::PercentDeduction,
+        "DESCR=Налог;MAINPERCENT=99999.9999", "");
+}
+
+void TstGuidesCore::rowChecksBeforePost()
+{
+    QFETCH(int, table);
+    QFETCH(QString, values);
+    QFETCH(QString, refusal);
+    m_prompts.clear();
+    QVERIFY(m_s.exec(OwnerCompany));
+    GuideList g(m_s.session(), GuideTable(table));
+    QVERIFY2(g.list.Open(), qPrintable(g.list.LastError()));
+    QVERIFY(g.list.Append());
+    // Without a window the fields are named by their columns.
+    for (const QString &pair : values.split(QLatin1Char(';'))) {
+        const QStringList parts = pair.split(QLatin1Char('='));
+        QVERIFY(g.list.FieldByName(parts[0])->setValue(parts[1]));
+    }
+    QCOMPARE(GuideRowError(g.list, GuideTable(table)), refusal);
+    QCOMPARE(g.list.Post(), refusal.isEmpty());
+    QCOMPARE(m_prompts.texts(Prompts::Kind::Error),
+             refusal.isEmpty() ? QStringList() : QStringList{refusal});
 }
 
 QTEST_GUILESS_MAIN(TstGuidesCore)

@@ -50,6 +50,9 @@ private Q_SLOTS:
     void pickerAnswer_data();
     void pickerAnswer();
     void mainMenuModeCannotChoose();
+    void escapeAsksAboutPendingEditFirst();
+    void pendingCellSavedByNavigatorPost_data();
+    void pendingCellSavedByNavigatorPost();
     void closeAnsweredNoDiscardsNewRow();
     void refusedPostReportedAndUndone();
     void cellEditorTakesNoMoreThanTheField();
@@ -225,12 +228,77 @@ void TstGuidesMeasure::mainMenuModeCannotChoose()
         TKV_DBGridEh *grid = w.body()->grid();
         QVERIFY(locate(w, QStringLiteral("Метр")));
         doubleClick(grid, cell(w, Name));
-        QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(w.isVisible());
         QCOMPARE(w.list()->State(), KvDataSetState::Browse);
-        act(w, "actClose")->trigger();
+        // Esc closes the guide as "Закрыть" does.
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
     });
     QCOMPARE(PickMeasure(QVariant(), 0), QVariant());
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+void TstGuidesMeasure::escapeAsksAboutPendingEditFirst()
+{
+    // Yes saves the row; the guide closes in the same step.
+    m_prompts->answer(Prompts::Yes);
+    onGuide<TfrmMeasure>(*m_prompts, [&](TfrmMeasure &w) {
+        QVERIFY(locate(w, QStringLiteral("Литр (дм3)")));
+        act(w, "actEditRecord")->trigger();
+        QVERIFY(setCell(w, QStringLiteral("SHORTNAME"), QStringLiteral("дм3")));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    });
+    PickMeasure(QVariant(), 0);
+    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Данные изменены, записать?")});
+    QCOMPARE(m_s.value(QStringLiteral("select shortname from zolt.measure where measurename = "
+                                      "'Литр (дм3)'"))
+                 .toString(),
+             QStringLiteral("дм3"));
+}
+
+void TstGuidesMeasure::pendingCellSavedByNavigatorPost_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("navigator's post") << QStringLiteral("post");
+    QTest::newRow("closing, answered Yes") << QStringLiteral("close");
+}
+
+void TstGuidesMeasure::pendingCellSavedByNavigatorPost()
+{
+    QFETCH(QString, how);
+    QVariant key;
+    if (how == QLatin1String("close"))
+        m_prompts->answer(Prompts::Yes);
+    onGuide<TfrmMeasure>(*m_prompts, [&](TfrmMeasure &w) {
+        act(w, "actInsertRecord")->trigger();
+        // The name is still being typed in its cell when the row is posted.
+        TKV_DBGridEh *grid = w.body()->grid();
+        const QModelIndex index = cell(w, Name);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        typeText(editor, QStringLiteral("рулон"));
+        key = w.list()->FieldValue(QStringLiteral("MEASURE_ID"));
+        if (how == QLatin1String("post")) {
+            pressNav(w, nbPost);
+            QCOMPARE(w.list()->State(), KvDataSetState::Browse);
+            QCOMPARE(current(w, Name), QStringLiteral("рулон"));
+            QTRY_VERIFY(!grid->viewport()->findChild<QLineEdit *>());
+            act(w, "actClose")->trigger();
+        } else {
+            act(w, "actClose")->trigger();
+        }
+        QVERIFY(!w.isVisible());
+    });
+    PickMeasure(QVariant(), 0);
+    QVERIFY(!key.isNull());
+    QCOMPARE(m_s.value(QStringLiteral("select measurename from zolt.measure where measure_id = %1")
+                           .arg(key.toLongLong()))
+                 .toString(),
+             QStringLiteral("рулон"));
+    QCOMPARE(m_prompts->texts(Prompts::Kind::Error), QStringList());
 }
 
 void TstGuidesMeasure::closeAnsweredNoDiscardsNewRow()
@@ -265,11 +333,17 @@ void TstGuidesMeasure::refusedPostReportedAndUndone()
         act(w, "actClose")->trigger();
     });
     PickMeasure(QVariant(), 0);
-    const QStringList errors = m_prompts->texts(Prompts::Kind::Error);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().startsWith(
-                 QStringLiteral("ERROR: Ошибка обновления - cdsMaster Добавление\r")),
-             qPrintable(errors.first()));
+    // In Russian for the user; the server's own words and the statement go to the log.
+    QCOMPARE(m_prompts->texts(Prompts::Kind::Error),
+             QStringList{QStringLiteral("Запись не сохранена: запись с номером 101 уже есть (её "
+                                        "мог только что добавить другой пользователь). Добавьте "
+                                        "запись снова.")});
+    const QStringList log = m_s.session().eventLog().lines();
+    QVERIFY2(log.at(0).startsWith(QStringLiteral("ERROR: Ошибка обновления - cdsMaster "
+                                                 "Добавление\rduplicate key value")),
+             qPrintable(log.at(0)));
+    QVERIFY2(log.at(1).startsWith(QStringLiteral("ERROR: insert into ZOLT.MEASURE")),
+             qPrintable(log.at(1)));
     QCOMPARE(
         m_s.value(QStringLiteral("select measurename from zolt.measure where measure_id = 101"))
             .toString(),

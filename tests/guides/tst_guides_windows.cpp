@@ -8,9 +8,12 @@
 #include "KvChildWindow.h"
 #include "KvWindowRegistry.h"
 #include "frmuCommission.h"
+#include "frmuPersonnel.h"
+#include "frmuSimpleGuides.h"
 #include "frmuStorage_Place.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -26,6 +29,11 @@ private Q_SLOTS:
     void mainMenuCommands();
     void storagePlacesChildWindow();
     void lookupColumnEditedByDropDown();
+    void memberChosenInOpenCellSavedByNavigatorPost();
+    void usedRowsRefusedBeforeTheQuestion_data();
+    void usedRowsRefusedBeforeTheQuestion();
+    void formStartsEditingOnTyping();
+    void valuesRefusedInRussianWithTheirLabels();
 
 private:
     GuideTestSession m_s;
@@ -182,6 +190,165 @@ void TstGuidesWindows::lookupColumnEditedByDropDown()
                                       "commission_id = 411"))
                  .toInt(),
              402);
+}
+
+void TstGuidesWindows::memberChosenInOpenCellSavedByNavigatorPost()
+{
+    onGuide<TfrmCommission>(*m_prompts, [&](TfrmCommission &w) {
+        act(w, "actEditRecord")->trigger();
+        TKV_DBGridEh *grid = w.body()->grid();
+        const QModelIndex index = cell(w, QStringLiteral("L_Person3"));
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto *box = grid->viewport()->findChild<QComboBox *>();
+        QVERIFY(box);
+        // The member is chosen and the cell is still open when the row is posted.
+        box->setCurrentIndex(box->findText(QStringLiteral("Мастер Иванов И.И.")));
+        pressNav(w, nbPost);
+        QCOMPARE(w.list()->State(), KvDataSetState::Browse);
+        QCOMPARE(current(w, QStringLiteral("L_Person3")), QStringLiteral("Мастер Иванов И.И."));
+        act(w, "actClose")->trigger();
+    });
+    PickCommission(QVariant::fromValue(qint64(412)), 1);
+    QCOMPARE(m_s.value(QStringLiteral("select person3_id from zolt.commission where "
+                                      "commission_id = 412"))
+                 .toInt(),
+             401);
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+void TstGuidesWindows::usedRowsRefusedBeforeTheQuestion_data()
+{
+    QTest::addColumn<QString>("action");   // the main menu's command
+    QTest::addColumn<QString>("deleting"); // the window's delete action
+    QTest::addColumn<QString>("key");      // FIELD=value of the row
+    QTest::addColumn<QString>("refusal");
+    const auto row = [](const char *name, const char *action, const char *deleting, const char *key,
+                        const char *refusal) {
+        QTest::newRow(name) << QString::fromLatin1(action) << QString::fromLatin1(deleting)
+                            << QString::fromLatin1(key) << QString::fromUtf8(refusal);
+    };
+    row("the organisation with accounts and staff", "actCompanyGuide", "actDeleteCompany",
+        "COMPANY_ID=431",
+        "\"Своя фирма\" удалить нельзя, т.к. есть ссылка из справочника банковских счетов");
+    row("a bank used by an account", "actBankGuide", "actDeleteRecord", "BANK_ID=432",
+        "\"Банк с счетом\" удалить нельзя, т.к. есть ссылка из справочника банковских счетов");
+    row("the configured bank account, which is deleted without a question", "actBankAccGuide",
+        "actDeleteRecord", "BANKACC_ID=433",
+        "\"3012000000433\" удалить нельзя, т.к. есть ссылка из настроек конфигурации");
+    row("a member of a commission", "actPersonnelGuide", "actDeleteRecord", "PERSON_ID=435",
+        "\"Сидоров С.С.\" удалить нельзя, т.к. есть ссылка из справочника комиссий");
+    row("a kind of work used by an invoice", "actKindOfWorkGuide", "actDeleteRecord",
+        "KINDOFWORK_ID=434", "\"Монтаж\" удалить нельзя, т.к. есть ссылка из накладных расхода");
+}
+
+void TstGuidesWindows::usedRowsRefusedBeforeTheQuestion()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, deleting);
+    QFETCH(QString, key);
+    QFETCH(QString, refusal);
+    QVERIFY(m_s.exec(QStringLiteral(
+        "insert into zolt.company (company_id, company_name) values (431, 'Своя фирма') "
+        "on conflict do nothing;"
+        "insert into zolt.bank (bank_id, bank_name, valid_to) values "
+        "(432, 'Банк с счетом', date '4712-12-31') on conflict do nothing;"
+        "insert into zolt.bankacc (bankacc_id, company_id, bank_id, bankacc, valid_to) values "
+        "(433, 431, 432, '3012000000433', date '4712-12-31') on conflict do nothing;"
+        "insert into zolt.main_cfg (cfg_id, user_id, company_id, bankacc_id) values "
+        "(431, -1, 431, 433) on conflict do nothing;"
+        "insert into zolt.kindofwork (kindofwork_id, descr) values (434, 'Монтаж') "
+        "on conflict do nothing;"
+        "insert into zolt.constrobjinvoice (constrobjinvoice_id, kindofwork_id) values "
+        "(434, 434) on conflict do nothing;"
+        "insert into zolt.personnel (person_id, company_id, persname, dutypost) values "
+        "(435, 0, 'Сидоров С.С.', 'Кладовщик') on conflict do nothing;"
+        "insert into zolt.commission (commission_id, person1_id, person2_id, person3_id, "
+        "valid_to) values (435, 0, 435, 0, date '4712-12-31') on conflict do nothing")));
+    const QStringList keyParts = key.split(QLatin1Char('='));
+    m_prompts->defaultAnswer = Prompts::Yes; // a question would delete
+    bool shown = false;
+    m_prompts->onDialog([&](QDialog *dialog) {
+        auto *guide = qobject_cast<TfrmGuide *>(dialog);
+        [&] {
+            QVERIFY(guide);
+            dialog->show();
+            QVERIFY(guide->list()->Locate(keyParts[0], keyParts[1].toInt()));
+            guide->findChild<QAction *>(deleting)->trigger();
+            // Still listed, and still on the server.
+            QVERIFY(guide->list()->Locate(keyParts[0], keyParts[1].toInt()));
+            shown = true;
+        }();
+        dialog->reject();
+        return dialog->result();
+    });
+    QVERIFY(KvWindowRegistry::runCommand(action));
+    QVERIFY(shown);
+    QCOMPARE(m_prompts->texts(), QStringList{refusal});
+    QCOMPARE(m_prompts->shown().first().kind, Prompts::Kind::Warning);
+}
+
+void TstGuidesWindows::formStartsEditingOnTyping()
+{
+    std::unique_ptr<KvChildWindow> child(
+        KvWindowRegistry::createChildWindow(QStringLiteral("TfrmStorage_Place")));
+    auto *w = qobject_cast<TfrmStorage_Place *>(child.get());
+    QVERIFY(w);
+    w->show();
+    KvMessageEvent editable(UM_CHILD_ACTIVATE, {}, 1);
+    QCoreApplication::sendEvent(w, &editable);
+    TKV_ClientDataSet *places = w->body()->list();
+    QVERIFY(places->Locate(QStringLiteral("STORENAME"), QStringLiteral("Центральный склад")));
+    QCOMPARE(places->State(), KvDataSetState::Browse);
+    // The panel's boxes take typing at once; the row goes into its edit.
+    QLineEdit *notice = w->findChild<QLineEdit *>(QStringLiteral("edtNotice"));
+    QVERIFY(!notice->isReadOnly());
+    typeText(notice, QStringLiteral("у ворот"));
+    QCOMPARE(places->State(), KvDataSetState::Edit);
+    QCOMPARE(notice->text(), QStringLiteral("у ворот"));
+    m_prompts->answer(Prompts::Yes);
+    QVERIFY(w->close());
+    child.release(); // deletes itself on close
+    QCOMPARE(m_s.value(QStringLiteral("select notice from zolt.storageplace where "
+                                      "storageplace_id = 421"))
+                 .toString(),
+             QStringLiteral("у ворот"));
+}
+
+void TstGuidesWindows::valuesRefusedInRussianWithTheirLabels()
+{
+    onGuide<TfrmPercentDeduction>(*m_prompts, [&](TfrmPercentDeduction &w) {
+        act(w, "actInsertRecord")->trigger();
+        QVERIFY(setCell(w, QStringLiteral("DESCR"), QStringLiteral("Налог")));
+        QVERIFY(setCell(w, QStringLiteral("MAINPERCENT"), QStringLiteral("123456")));
+        pressNav(w, nbPost);
+        QCOMPARE(w.list()->State(), KvDataSetState::Insert);
+        pressNav(w, nbCancel);
+        act(w, "actClose")->trigger();
+    });
+    PickPercentDeduction(QVariant(), 0);
+    onGuide<TfrmPersonnel>(*m_prompts, [&](TfrmPersonnel &w) {
+        QVERIFY(w.list()->Locate(QStringLiteral("PERSON_ID"), 401));
+        act(w, "actEditRecord")->trigger();
+        // The date of a passport is chosen in a date editor: typed words cannot reach it.
+        TKV_DBGridEh *grid = w.body()->grid();
+        const QModelIndex index = cell(w, QStringLiteral("PASSPORTDATE"));
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        QVERIFY(grid->viewport()->findChild<QDateEdit *>());
+        // Words that reach the field all the same are refused naming it.
+        QVERIFY(!w.list()
+                     ->FieldByName(QStringLiteral("PASSPORTDATE"))
+                     ->setValue(QStringLiteral("РОВД Гомеля")));
+        pressNav(w, nbCancel);
+        act(w, "actClose")->trigger();
+    });
+    PickPersonnel(QVariant(), 0);
+    QCOMPARE(m_prompts->texts(Prompts::Kind::Error),
+             (QStringList{QStringLiteral("Значение поля «% отчисл.» слишком велико: допускается "
+                                         "от -99999.9999 до 99999.9999."),
+                          QStringLiteral("В поле «Дата» нужно ввести дату: «РОВД Гомеля» не "
+                                         "подходит.")}));
 }
 
 QTEST_MAIN(TstGuidesWindows)

@@ -353,7 +353,9 @@ void TstWarehouseWareType::deleteWare_data()
     QTest::addColumn<bool>("usedByCard");
     QTest::newRow("unused") << 103 << "Удалять запись? Усилитель домовой УД-30" << false;
     QTest::newRow("without mark") << 106 << "Удалять запись? Скоба " << false;
-    QTest::newRow("used by a card") << 101 << "Удалять запись? Кабель коаксиальный RG-11" << true;
+    // a ware used by a card is refused before the question, in the words of the server's keys
+    QTest::newRow("used by a card")
+        << 101 << "\"Кабель коаксиальный RG-11\" удалить нельзя, т.к. есть ссылка из " << true;
 }
 
 void TstWarehouseWareType::deleteWare()
@@ -369,13 +371,11 @@ void TstWarehouseWareType::deleteWare()
         const int rows = w.list()->RecordCount();
         m_prompts->answer(Prompts::Yes);
         act(w, "actDeleteRecord")->trigger();
-        QCOMPARE(m_prompts->texts().value(0), question);
+        QVERIFY2(m_prompts->texts().value(0).startsWith(question),
+                 qPrintable(m_prompts->texts().value(0)));
         if (usedByCard) {
-            // The server refuses; the refusal is reported and the ware comes back.
-            QCOMPARE(m_prompts->texts().size(), 2);
-            QVERIFY(m_prompts->texts().at(1).startsWith(
-                QStringLiteral("ERROR: Ошибка обновления - cdsWareType Удаление\r")));
-            QCOMPARE(m_prompts->shown().at(1).kind, Prompts::Kind::Error);
+            QCOMPARE(m_prompts->texts().size(), 1);
+            QCOMPARE(m_prompts->shown().at(0).kind, Prompts::Kind::Warning);
             QCOMPARE(w.list()->RecordCount(), rows);
         } else {
             QCOMPARE(m_prompts->texts().size(), 1);
