@@ -1005,14 +1005,14 @@ CREATE INDEX IX_ADDEXPENCE_ACT ON zolt.ADDEXPENCE (COMMONWORKACT_ID);
 CREATE INDEX IX_ADDEXPENCE_DESCR ON zolt.ADDEXPENCE (EXPENSEDESCR_ID);
 
 -- Per-user working list of objects (the subtree below an object), replaced
--- as a whole by the client; an object is listed once per user.
+-- as a whole by the client; an object is listed once per user. USER_ID is the
+-- signed-in user's APP_USER key, or -1 for a database account without
+-- application user (it works all the same), so it has no foreign key.
 CREATE TABLE zolt.TMP_CONSTROBJLST (
     CONSTROBJECT_ID  integer  NOT NULL,
     USER_ID          integer  NOT NULL,
     CONSTRAINT PK_TMP_CONSTROBJLST PRIMARY KEY (USER_ID, CONSTROBJECT_ID),
     CONSTRAINT FK_TMP_CONSTROBJLST_OBJECT FOREIGN KEY (CONSTROBJECT_ID)
-        REFERENCES zolt.CONSTROBJECT (CONSTROBJECT_ID),
-    CONSTRAINT FK_TMP_CONSTROBJLST_USER FOREIGN KEY (USER_ID)
-        REFERENCES zolt.APP_USER (USER_ID)
+        REFERENCES zolt.CONSTROBJECT (CONSTROBJECT_ID)
 );
 CREATE INDEX IX_TMP_CONSTROBJLST_OBJECT ON zolt.TMP_CONSTROBJLST (CONSTROBJECT_ID);
