@@ -970,7 +970,8 @@ CREATE INDEX IX_COMMONWORKACT_CONTRACTOR ON zolt.COMMONWORKACT (CONTRACTORCOMP_I
 CREATE SEQUENCE zolt.CommonWorkAct_Id_Seq;
 
 -- Month acts gathered in a summary act. Key MAX+1. A month act belongs to
--- at most one summary act; a gathered month act is not deleted.
+-- at most one summary act (also when two users gather it at once); a
+-- gathered month act is not deleted.
 CREATE TABLE zolt.COMMONWORKACTITEM (
     COMMONWORKACTITEM_ID  integer  NOT NULL,
     COMMONWORKACT_ID      integer  NOT NULL,
@@ -985,7 +986,7 @@ CREATE TABLE zolt.COMMONWORKACTITEM (
         REFERENCES zolt.MONTHWORKACT (MONTHWORKACT_ID) DEFERRABLE INITIALLY DEFERRED
 );
 CREATE INDEX IX_COMMONWORKACTITEM_ACT ON zolt.COMMONWORKACTITEM (COMMONWORKACT_ID);
-CREATE INDEX IX_COMMONWORKACTITEM_MONTHACT ON zolt.COMMONWORKACTITEM (MONTHWORKACT_ID);
+CREATE UNIQUE INDEX UX_COMMONWORKACTITEM_MONTHACT ON zolt.COMMONWORKACTITEM (MONTHWORKACT_ID);
 
 -- Additional expenses of a summary act. Key MAX+1.
 CREATE TABLE zolt.ADDEXPENCE (

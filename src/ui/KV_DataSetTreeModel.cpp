@@ -33,8 +33,23 @@ void TKV_DataSetTreeModel::setDataSet(TKV_ClientDataSet *dataSet, const QString 
     m_parentField = parentField;
     if (dataSet) {
         TKV_ClientDataSet *ds = dataSet;
-        // A refetch or a new order gives every row a new place: the tree is read again.
-        m_links << connect(ds, &TKV_ClientDataSet::reset, this, [this] { resetAll(); });
+        // A refetch or a new order gives every row a new place: the tree is read again. The
+        // reset begins while the rows are still those the tree was read from.
+        m_links << connect(ds, &TKV_ClientDataSet::aboutToReset, this, [this] {
+            if (!m_inReset) {
+                beginResetModel();
+                m_inReset = true;
+            }
+        });
+        m_links << connect(ds, &TKV_ClientDataSet::reset, this, [this] {
+            if (!m_inReset) {
+                resetAll();
+                return;
+            }
+            adopt(build());
+            m_inReset = false;
+            endResetModel();
+        });
         m_links << connect(ds, &TKV_ClientDataSet::rowInserted, this, [this] { sync(); });
         m_links << connect(ds, &TKV_ClientDataSet::rowRemoved, this, [this] { sync(); });
         m_links << connect(ds, &TKV_ClientDataSet::rowChanged, this,
@@ -91,7 +106,8 @@ std::vector<TKV_DataSetTreeModel::Node> TKV_DataSetTreeModel::build() const
     QHash<QString, int> byKey;
     for (int row = 0; row < count; ++row) {
         Node &n = nodes[size_t(row)];
-        n.key = key ? keyText(key->valueAt(row)) : QString();
+        n.value = key ? key->valueAt(row) : QVariant();
+        n.key = keyText(n.value);
         if (!n.key.isEmpty() && !byKey.contains(n.key))
             byKey.insert(n.key, row);
     }
@@ -130,6 +146,8 @@ QList<KvField *> TKV_DataSetTreeModel::columnFields() const
 
 void TKV_DataSetTreeModel::sync(int changedRow)
 {
+    if (m_inReset)
+        return; // read when the reset ends
     std::vector<Node> fresh = build();
     bool same = fresh.size() == m_nodes.size() && columnFields() == m_fields;
     for (size_t i = 0; same && i < fresh.size(); ++i)
@@ -222,8 +240,7 @@ QModelIndex TKV_DataSetTreeModel::indexOfKey(const QVariant &key) const
 QVariant TKV_DataSetTreeModel::keyOf(const QModelIndex &index) const
 {
     const int node = nodeOf(index);
-    const KvField *key = m_dataSet ? m_dataSet->FindField(m_keyField) : nullptr;
-    return node >= 0 && key ? key->valueAt(node) : QVariant();
+    return node >= 0 ? m_nodes[size_t(node)].value : QVariant();
 }
 
 QVariant TKV_DataSetTreeModel::parentKeyOf(const QModelIndex &index) const

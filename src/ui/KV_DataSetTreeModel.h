@@ -118,7 +118,8 @@ public:
 private:
     struct Node
     {
-        QString key;      // the key as text; empty for a null key
+        QVariant value;   // the key as read
+        QString key;      // the key as text (keyText); empty for a null key
         int parent = -1;  // node (= dataset row) of the parent; -1 for a root
         int position = 0; // among its parent's children (or the roots)
         std::vector<int> children;
@@ -149,4 +150,5 @@ private:
     QHash<QString, int> m_byKey;
     QList<QMetaObject::Connection> m_links;
     bool m_dragMoves = false;
+    bool m_inReset = false; // the dataset announced a reset that has not come yet
 };

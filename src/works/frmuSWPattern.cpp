@@ -31,7 +31,7 @@ TGuideWindow patternWindow()
     w.name = WindowName;
     w.caption = QStringLiteral("Шаблоны заполнения состава изделий");
     w.helpContext = 7300;
-    w.size = QSize(640, 560);
+    w.size = QSize(820, 600);
     w.selectHint = QStringLiteral("Выбор шаблона");
     return w;
 }
@@ -95,6 +95,9 @@ TfrmSWPattern::TfrmSWPattern(TdmSWPattern *data, KvSession &session, QWidget *pa
     layout()->addWidget(splitter);
 
     createActions();
+    // The search box gets a row of its own under the actions.
+    if (auto *search = b->findChild<QToolBar *>(QStringLiteral("tbSearch")))
+        b->insertToolBarBreak(search);
     TKV_ClientDataSet *patterns = list();
     connect(b->grid(), &TKV_DBGridEh::groupPanelVisibleChanged, this,
             [this](bool on) { showGroupPanel(on); });

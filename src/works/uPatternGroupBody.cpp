@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
 
 TPatternGroupBody::TPatternGroupBody(KvSession &session, QWidget *parent)
     : QMainWindow(parent)
@@ -39,7 +40,9 @@ TPatternGroupBody::TPatternGroupBody(KvSession &session, QWidget *parent)
     m_toolBar = addToolBar(QStringLiteral("Панель инструментов"));
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setIconSize(QSize(16, 16));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The tree's actions show their icons (their names are their hints); the window's own
+    // actions show their names too.
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_nav = new TKV_DBNavigator(m_toolBar);
     m_nav->setObjectName(QStringLiteral("dbNav"));
     m_nav->setVisibleControls({nbPost, nbCancel});
@@ -63,10 +66,10 @@ TPatternGroupBody::TPatternGroupBody(KvSession &session, QWidget *parent)
                QKeySequence(Qt::CTRL | Qt::Key_Delete), TdmImages::imgDelete,
                &TPatternGroupBody::DeleteRecord);
     QAction *expand =
-        makeAction("actExpand", "Развернуть дерево", nullptr, {}, TdmImages::imgOpen, nullptr);
+        makeAction("actExpand", "Развернуть дерево", nullptr, {}, TdmImages::imgLast, nullptr);
     connect(expand, &QAction::triggered, this, [this] { m_page->FullExpand(); });
     QAction *collapse =
-        makeAction("actCollapse", "Свернуть дерево", nullptr, {}, TdmImages::imgFolder, nullptr);
+        makeAction("actCollapse", "Свернуть дерево", nullptr, {}, TdmImages::imgFirst, nullptr);
     connect(collapse, &QAction::triggered, this, [this] { m_page->FullCollapse(); });
     for (const char *name : {"actInsertRecord", "actInsertChildItem", "actEditRecord",
                              "actDeleteRecord", "actExpand", "actCollapse"})
@@ -128,6 +131,8 @@ void TPatternGroupBody::addWindowAction(QAction *a)
     addAction(a);
     m_actions.insert(a->objectName(), a);
     m_toolBar->addAction(a);
+    if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(a)))
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_popup->addAction(a);
 }
 

@@ -207,12 +207,13 @@ void TstUiTree::viewFollowsTheList()
     // The tree moves: so does the list.
     tree.setCurrentIndex(model->indexOfKey(4));
     QCOMPARE(list->FieldValue(Key).toInt(), 4);
-    // A rename reorders the list (a reset of the tree): expansion and current node stay.
+    // A rename moves the row to the end of the list (a reset of the tree): expansion and the
+    // current node stay with their rows.
     QVERIFY(list->Locate(Key, 3));
     QVERIFY(list->Edit());
-    list->FieldByName(Name)->setValue(QStringLiteral("Аварийные"));
+    list->FieldByName(Name)->setValue(QStringLiteral("Ясельные"));
     QVERIFY(list->Post());
-    QCOMPARE(outline(*model), QStringLiteral("Жилые(Аварийные,Пятиэтажные(Подвалы)),Магистрали"));
+    QCOMPARE(outline(*model), QStringLiteral("Жилые(Пятиэтажные(Подвалы),Ясельные),Магистрали"));
     QVERIFY(tree.isExpanded(model->indexOfKey(1)));
     QVERIFY(tree.isExpanded(model->indexOfKey(2)));
     QCOMPARE(tree.currentIndex(), model->indexOfKey(3));

@@ -279,6 +279,10 @@ void TstWorksCore::worksTables_data()
                           "'(wareexpenselst|commonworkactitem|addexpence)%'")
         << QStringLiteral("0");
     // A database account without an application user works as user -1.
+    QTest::newRow("a month act in one summary act only")
+        << QStringLiteral("insert into ZOLT.COMMONWORKACTITEM (COMMONWORKACTITEM_ID, "
+                          "COMMONWORKACT_ID, MONTHWORKACT_ID) values (2, 2, 1) returning 1")
+        << QStringLiteral("refused: ux_commonworkactitem_monthact");
     QTest::newRow("objects listed for the user -1")
         << QStringLiteral("with a as (insert into ZOLT.TMP_CONSTROBJLST (CONSTROBJECT_ID, "
                           "USER_ID) values (501, -1) returning USER_ID) select USER_ID from a")
@@ -292,8 +296,18 @@ void TstWorksCore::worksTables()
     WorksScratch s;
     QString error;
     QVERIFY2(s.open(&error), qPrintable(error));
+    QVERIFY(s.exec(QStringLiteral(
+        "insert into zolt.monthworkact (monthworkact_id) values (1);"
+        "insert into zolt.commonworkact (commonworkact_id) values (1), (2);"
+        "insert into zolt.commonworkactitem (commonworkactitem_id, commonworkact_id, "
+        "monthworkact_id) values (1, 1, 1)")));
     bool ok = false;
     const QVariant v = s.session.selectValue(statement, {}, &ok, &error);
+    if (expected.startsWith(QLatin1String("refused: "))) {
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(expected.mid(9)), qPrintable(error));
+        return;
+    }
     QVERIFY2(ok, qPrintable(error));
     QCOMPARE(v.toString(), expected);
 }
