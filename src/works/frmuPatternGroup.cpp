@@ -11,7 +11,10 @@
 #include "uPatternGroupBody.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -124,6 +127,69 @@ void TfrmPatternGroup::keyPressEvent(QKeyEvent *event)
         return;
     }
     TfrmKvModal::keyPressEvent(event);
+}
+
+TfrmPatternGroupChild::TfrmPatternGroupChild(KvSession &session, QWidget *parent)
+    : KvChildWindow(parent)
+    , m_body(new TPatternGroupBody(session, this))
+{
+    setObjectName(WindowName);
+    setWindowTitle(QStringLiteral("Справочник Групп шаблонов"));
+    setProperty("helpContext", 7310);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body);
+    resize(420, 480);
+    auto *close =
+        new QAction(TdmImages::build(TdmImages::imgClose), QStringLiteral("Закрыть"), this);
+    close->setObjectName(QStringLiteral("actClose"));
+    close->setToolTip(QStringLiteral("Закрыть справочник"));
+    close->setStatusTip(close->toolTip());
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(close, &QAction::triggered, this, [this] {
+        // The frame closes the window inside it (asking the window first).
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            frame->close();
+        else
+            QWidget::close();
+    });
+    m_body->addWindowAction(close);
+    TFormPlacement placement(TFormPlacement::SettingsKey(WindowName));
+    m_body->RestoreSettings(placement);
+}
+
+TfrmPatternGroupChild::~TfrmPatternGroupChild()
+{
+    if (!m_closed)
+        m_body->CloseData();
+}
+
+void TfrmPatternGroupChild::childActivate(int parameter)
+{
+    if (!m_placed) {
+        TFormPlacement(TFormPlacement::SettingsKey(WindowName)).RestorePlacement(this);
+        m_placed = true;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_body->ConfirmClose()) {
+        m_body->CloseData();
+        m_body->OpenData(parameter == 1);
+    }
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TfrmPatternGroupChild::closeEvent(QCloseEvent *event)
+{
+    if (!m_body->ConfirmClose()) {
+        event->ignore();
+        return;
+    }
+    m_body->CloseData();
+    m_closed = true;
+    TFormPlacement placement(TFormPlacement::SettingsKey(WindowName));
+    placement.SavePlacement(this);
+    m_body->SaveSettings(placement);
+    KvChildWindow::closeEvent(event);
 }
 
 QVariant PickPatternGroup(const QVariant &groupId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KvChildWindow.h"
 #include "frmuKvModal.h"
 
 #include <QVariant>
@@ -46,6 +47,29 @@ private:
     QAction *m_close = nullptr;
     QVariant m_key;
     bool m_closed = true;
+};
+
+// The same tree as a child of the main window, opened by its class name "TfrmPatternGroup":
+// UM_CHILD_ACTIVATE reloads the groups (a pending edit settled first), read-only unless the
+// parameter is 1; "Закрыть" (Ctrl+W) closes it, asking about a pending edit; no choosing.
+// The placement and the tool bar are kept as the picker's.
+class TfrmPatternGroupChild : public KvChildWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmPatternGroupChild(KvSession &session, QWidget *parent = nullptr);
+    ~TfrmPatternGroupChild() override;
+
+    TPatternGroupBody *body() const { return m_body; }
+
+protected:
+    void childActivate(int parameter) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    TPatternGroupBody *m_body;
+    bool m_placed = false;
+    bool m_closed = false;
 };
 
 // Shows the pattern groups modally with "Выбор" enabled and answers the chosen

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "frmuGuide.h"
+#include "uGuideChildWindow.h"
 
 class KvSession;
 class TSWPatternItemsPanel;
+class TSWPatternTools;
 class TdmSWPattern;
 
 // The patterns guide "Шаблоны заполнения состава изделий" (help topic 7300), a modal picker:
@@ -15,7 +17,8 @@ class TdmSWPattern;
 // left in edit for its new name), "Панель группировки" (shows or hides the grouping panel;
 // the choice is kept), "Выбор" (hint "Выбор шаблона"; a double click chooses too) and
 // "Справочник групп" (while the pattern is edited: its group is chosen in the groups
-// picker). A pattern with items is not deleted. The grid's layout is kept per user.
+// picker); see TSWPatternTools. A pattern with items is not deleted. Closing asks about a
+// pending pattern or item.
 class TfrmSWPattern : public TfrmGuide
 {
     Q_OBJECT
@@ -23,28 +26,43 @@ public:
     explicit TfrmSWPattern(KvSession &session, QWidget *parent = nullptr);
 
     TdmSWPattern &data() const { return *m_data; }
-    TSWPatternItemsPanel *items() const { return m_items; }
+    TSWPatternTools *tools() const { return m_tools; }
+    TSWPatternItemsPanel *items() const;
 
     void done(int result) override;
-
-    // "Клонировать шаблон" and "Справочник групп".
-    void ClonePattern();
-    void ChoosePatternGroup();
 
 protected:
     void PrepareShow() override;
 
 private:
     TfrmSWPattern(TdmSWPattern *data, KvSession &session, QWidget *parent);
-    void createActions();
-    void updateActions();
-    void showGroupPanel(bool on);
 
     TdmSWPattern *m_data;
-    TSWPatternItemsPanel *m_items = nullptr;
-    QAction *m_clone = nullptr;
-    QAction *m_groupPanel = nullptr;
-    QAction *m_groupGuide = nullptr;
+    TSWPatternTools *m_tools = nullptr;
+};
+
+// The same window as a child of the main window, opened by its class name "TfrmSWPattern":
+// UM_CHILD_ACTIVATE reloads the lists, read-only unless the parameter is 1; no choosing.
+class TfrmSWPatternChild : public TGuideChildWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmSWPatternChild(KvSession &session, QWidget *parent = nullptr);
+    ~TfrmSWPatternChild() override;
+
+    TdmSWPattern &data() const { return *m_data; }
+    TSWPatternTools *tools() const { return m_tools; }
+
+protected:
+    bool ConfirmClose() override;
+    void OpenData(bool editable) override;
+    void CloseData() override;
+
+private:
+    TfrmSWPatternChild(TdmSWPattern *data, KvSession &session, QWidget *parent);
+
+    TdmSWPattern *m_data;
+    TSWPatternTools *m_tools = nullptr;
 };
 
 // Shows the patterns modally with "Выбор" enabled and answers the chosen SW_PATTERN_ID, or

@@ -7,6 +7,7 @@
 #include "KV_DBNavigator.h"
 #include "KV_DBTreeList.h"
 #include "KV_DataSetModel.h"
+#include "KvChildWindow.h"
 #include "WorksTables.h"
 #include "WorksTestData.h"
 #include "dmuSWPattern.h"
@@ -14,6 +15,7 @@
 #include "frmuSWPattern.h"
 #include "uPatternGroupBody.h"
 #include "uSWPatternItems.h"
+#include "uSWPatternTools.h"
 #include "uTreePage.h"
 
 #include <QComboBox>
@@ -88,6 +90,8 @@ private Q_SLOTS:
     void deleteGuards_data();
     void deleteGuards();
     void longNamesAreCut();
+    void childWindows_data();
+    void childWindows();
 
 private:
     std::unique_ptr<ScriptedPrompts> m_prompts;
@@ -489,6 +493,65 @@ void TstWorksPatterns::longNamesAreCut()
     QCOMPARE(s.value(QStringLiteral("select descr from zolt.sw_pattern where sw_pattern_id = 702"))
                  .toString(),
              QStringLiteral("Пустой"));
+}
+
+void TstWorksPatterns::childWindows_data()
+{
+    QTest::addColumn<bool>("patterns");
+    QTest::addColumn<int>("parameter");
+    QTest::newRow("groups from the menu") << false << 1;
+    QTest::newRow("groups read-only") << false << 0;
+    QTest::newRow("patterns from the menu") << true << 1;
+    QTest::newRow("patterns read-only") << true << 2;
+}
+
+void TstWorksPatterns::childWindows()
+{
+    QFETCH(bool, patterns);
+    QFETCH(int, parameter);
+    WorksScratch s;
+    QString error;
+    QVERIFY2(s.open(&error), qPrintable(error));
+    std::unique_ptr<KvChildWindow> w;
+    QList<TKV_ClientDataSet *> lists;
+    QAction *insert = nullptr;
+    if (patterns) {
+        auto *child = new TfrmSWPatternChild(s.session);
+        w.reset(child);
+        lists = {child->data().cdsSW_Pattern(), child->data().cdsSWPatternItem()};
+        insert = child->body()->action(QStringLiteral("actInsertRecord"));
+        QVERIFY(child->tools()->items());
+    } else {
+        auto *child = new TfrmPatternGroupChild(s.session);
+        w.reset(child);
+        lists = {child->body()->list()};
+        insert = child->body()->action(QStringLiteral("actInsertRecord"));
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    KvMessageEvent activate(UM_CHILD_ACTIVATE, {}, parameter);
+    QCoreApplication::sendEvent(w.get(), &activate);
+    QCOMPARE(w->objectName(),
+             patterns ? QStringLiteral("frmSWPattern") : QStringLiteral("frmPatternGroup"));
+    for (TKV_ClientDataSet *list : std::as_const(lists)) {
+        QVERIFY(list->Active());
+        QCOMPARE(list->CanModify(), parameter == 1);
+    }
+    QCOMPARE(insert->isEnabled(), parameter == 1);
+    QVERIFY(!w->findChild<QAction *>(QStringLiteral("actSelectItem")));
+    // A pending edit is asked about when the window closes.
+    if (parameter == 1) {
+        QVERIFY(lists.first()->Edit());
+        m_prompts->answer(Prompts::No);
+    }
+    QAction *close = w->findChild<QAction *>(QStringLiteral("actClose"));
+    QVERIFY(close);
+    QCOMPARE(close->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    close->trigger();
+    QVERIFY(!lists.first()->Active());
+    QCOMPARE(m_prompts->texts(), parameter == 1
+                                     ? QStringList{QStringLiteral("Данные изменены, записать?")}
+                                     : QStringList{});
 }
 
 QTEST_MAIN(TstWorksPatterns)
