@@ -137,6 +137,9 @@ bool TdmSWPattern::SetPatternGroup(const QVariant &groupId)
 
 bool TdmSWPattern::Clone()
 {
+    // An item being entered is saved first: the copy takes the pattern's items as stored.
+    if (m_items->Active() && !m_items->CheckBrowseMode())
+        return false;
     if (!ClonePattern(*m_patterns))
         return false;
     // The copy's items were fetched (none) when it was saved, before they were copied.

@@ -43,7 +43,8 @@ public:
     // one changes nothing). False when nothing was stored.
     bool SetPatternGroup(const QVariant &groupId);
 
-    // "Клонировать шаблон" (ClonePattern); the copy's items are shown.
+    // "Клонировать шаблон" (ClonePattern) after an item being entered is saved; the copy's
+    // items are shown.
     bool Clone();
 
     // A new item of the current pattern; a pattern still being entered is saved first.

@@ -41,7 +41,7 @@ TfrmPatternGroup::TfrmPatternGroup(KvSession &session, QWidget *parent)
     m_select->setToolTip(QStringLiteral("Выбор элемента справочника"));
     m_select->setStatusTip(m_select->toolTip());
     connect(m_select, &QAction::triggered, this, [this] { SelectItem(); });
-    m_body->addWindowAction(m_select);
+    m_body->addWindowAction(m_select, false);
     m_close = new QAction(TdmImages::build(TdmImages::imgClose), QStringLiteral("Закрыть"), this);
     m_close->setObjectName(QStringLiteral("actClose"));
     m_close->setToolTip(QStringLiteral("Закрыть справочник"));

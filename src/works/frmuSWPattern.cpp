@@ -7,6 +7,8 @@
 #include "uSWPatternItems.h"
 #include "uSWPatternTools.h"
 
+#include <QMenu>
+
 namespace {
 
 const QString WindowName = QStringLiteral("frmSWPattern");
@@ -50,6 +52,8 @@ TfrmSWPattern::TfrmSWPattern(TdmSWPattern *data, KvSession &session, QWidget *pa
 {
     data->setParent(this);
     m_tools = new TSWPatternTools(*data, body(), this, selectAction(), closeAction());
+    // The pop-up menu offers no choosing.
+    body()->popupMenu()->removeAction(selectAction());
 }
 
 TSWPatternItemsPanel *TfrmSWPattern::items() const

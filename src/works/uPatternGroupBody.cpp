@@ -125,7 +125,7 @@ QAction *TPatternGroupBody::makeAction(const char *name, const char *text, const
     return a;
 }
 
-void TPatternGroupBody::addWindowAction(QAction *a)
+void TPatternGroupBody::addWindowAction(QAction *a, bool inMenu)
 {
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(a);
@@ -133,7 +133,8 @@ void TPatternGroupBody::addWindowAction(QAction *a)
     m_toolBar->addAction(a);
     if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(a)))
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_popup->addAction(a);
+    if (inMenu)
+        m_popup->addAction(a);
 }
 
 void TPatternGroupBody::updateActions()

@@ -40,8 +40,9 @@ public:
     QMenu *popupMenu() const { return m_popup; }
     QAction *action(const QString &name) const { return m_actions.value(name); }
 
-    // Adds a window action to the tool bar, the pop-up menu and this body's shortcuts.
-    void addWindowAction(QAction *action);
+    // Adds a window action to the tool bar, this body's shortcuts and, unless inMenu is
+    // false, the pop-up menu.
+    void addWindowAction(QAction *action, bool inMenu = true);
 
     // Opens the groups (read-only unless editable); false when they did not open.
     bool OpenData(bool editable);

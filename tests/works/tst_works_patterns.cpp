@@ -63,14 +63,22 @@ void doubleClickNode(TKV_DBTreeList *tree, const QVariant &key)
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
 }
 
-// The texts of a tool bar's actions and widgets, in order ("|" for a separator).
-QStringList toolBarTexts(QToolBar *bar)
+// The texts of a tool bar's or menu's actions, in order ("|" for a separator).
+QStringList actionTexts(const QList<QAction *> &actions)
 {
     QStringList texts;
-    for (QAction *a : bar->actions())
+    for (QAction *a : actions)
         texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
     return texts;
 }
+
+QStringList toolBarTexts(QToolBar *bar)
+{
+    return actionTexts(bar->actions());
+}
+
+const QStringList ClipboardCommands = {"Вырезать", "Копировать", "Вставить", "Отменить",
+                                       "Выделить все"};
 
 } // namespace
 
@@ -110,6 +118,9 @@ void TstWorksPatterns::groupTreeOfTwoLevels()
             toolBarTexts(w.body()->toolBar()).mid(1),
             (QStringList{"Добавить запись", "Добавить подгруппу", "Корректировка", "Удалить запись",
                          "Развернуть дерево", "Свернуть дерево", "|", "Выбор", "Закрыть"}));
+        QCOMPARE(actionTexts(w.body()->popupMenu()->actions()),
+                 (QStringList{"Поиск", "Добавить запись", "Корректировка", "Удалить запись", "|"} +
+                  ClipboardCommands + QStringList{"|", "Закрыть"}));
         QCOMPARE(groupAction(w, "actInsertChildItem")->shortcut(),
                  QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert));
         QCOMPARE(groupAction(w, "actDeleteRecord")->shortcut(),
@@ -197,6 +208,13 @@ void TstWorksPatterns::addAndClonePattern()
         texts.removeFirst(); // the navigator
         QCOMPARE(texts, (QStringList{"Клонировать шаблон", "Панель группировки", "Выбор",
                                      "Справочник групп", "|", "Закрыть"}));
+        QCOMPARE(actionTexts(w.body()->popupMenu()->actions()),
+                 (QStringList{"Поиск", "Добавить запись", "Корректировка", "Удалить запись",
+                              "Панель группировки", "Справочник групп", "|"} +
+                  ClipboardCommands + QStringList{"|", "Закрыть"}));
+        QCOMPARE(actionTexts(w.items()->popupMenu()->actions()),
+                 (QStringList{"Добавить запись", "Корректировка", "Удалить запись", "|"} +
+                  ClipboardCommands + QStringList{"|", "Закрыть"}));
         QAction *clone = patternAction(w, "actCopyRecord");
         QCOMPARE(clone->toolTip(), QStringLiteral("Копировать шаблон"));
         QCOMPARE(clone->statusTip(), QStringLiteral("Создать новый шаблон копированием текущего"));
