@@ -21,8 +21,10 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        // Rows are of one height (a tree of thousands of nodes lays out at once): while notes
+        // are shown, every row has the line for its note.
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (!note(index).isEmpty())
+        if (m_tree->ShowNotes())
             size.rheight() += QFontMetrics(noteFont(option)).lineSpacing() + 2;
         return size;
     }
@@ -69,7 +71,7 @@ public:
                               const QModelIndex &index) const override
     {
         QStyledItemDelegate::updateEditorGeometry(editor, option, index);
-        if (!note(index).isEmpty()) {
+        if (m_tree->ShowNotes()) {
             QRect r = editor->geometry();
             r.setHeight(r.height() - QFontMetrics(noteFont(option)).lineSpacing() - 2);
             editor->setGeometry(r);
@@ -107,7 +109,7 @@ TKV_DBTreeList::TKV_DBTreeList(QWidget *parent)
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);
     setAllColumnsShowFocus(true);
-    setUniformRowHeights(false);
+    setUniformRowHeights(true);
     setDragDropMode(DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(true);

@@ -10,7 +10,8 @@ class TKV_ClientDataSet;
 
 // The tree list over a client dataset whose rows name their parent by key
 // (TKV_DataSetTreeModel): columns of fields, the note of each node on a line under it while
-// notes are shown, expanding and collapsing, an in-place editor opened by the window
+// notes are shown (rows are of one height), expanding and collapsing, an in-place editor
+// opened by the window
 // (editCurrent), and, when allowed, dragging a node onto another to make it the new parent
 // (or onto no node to make it a root); a drop that would make a node its own ancestor is
 // refused.

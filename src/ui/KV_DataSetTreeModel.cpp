@@ -53,18 +53,12 @@ void TKV_DataSetTreeModel::setDataSet(TKV_ClientDataSet *dataSet, const QString 
         m_links << connect(ds, &TKV_ClientDataSet::rowInserted, this, [this] { sync(); });
         m_links << connect(ds, &TKV_ClientDataSet::rowRemoved, this, [this] { sync(); });
         m_links << connect(ds, &TKV_ClientDataSet::rowChanged, this,
-                           [this](int row) { sync(row); });
+                           [this](int row) { rowChanged(row); });
+        // A value typed into the row being edited: only its key or parent moves nodes.
         m_links << connect(ds, &TKV_ClientDataSet::fieldChanged, this, [this](KvField *field) {
-            if (!field)
-                return;
-            const QString name = field->FieldName();
-            if (name.compare(m_keyField, Qt::CaseInsensitive) == 0 ||
-                name.compare(m_parentField, Qt::CaseInsensitive) == 0)
-                sync();
-            else if (m_dataSet)
-                sync(m_dataSet->currentRow());
+            if (field && m_dataSet)
+                rowChanged(m_dataSet->currentRow());
         });
-        m_links << connect(ds, &TKV_ClientDataSet::stateChanged, this, [this] { sync(); });
         m_links << connect(ds, &QObject::destroyed, this, [this] {
             beginResetModel();
             m_nodes.clear();
@@ -162,6 +156,31 @@ void TKV_DataSetTreeModel::sync(int changedRow)
     } else {
         changedAll();
     }
+}
+
+void TKV_DataSetTreeModel::rowChanged(int row)
+{
+    if (m_inReset || !m_dataSet)
+        return;
+    if (row < 0 || row >= int(m_nodes.size()) ||
+        m_nodes.size() != size_t(m_dataSet->RecordCount())) {
+        sync(row);
+        return;
+    }
+    // The same key and the same parent: the shape stays, only the row is painted again.
+    const KvField *key = m_dataSet->FindField(m_keyField);
+    const KvField *parent = m_dataSet->FindField(m_parentField);
+    const Node &n = m_nodes[size_t(row)];
+    const QString parentKey = parent ? keyText(parent->valueAt(row)) : QString();
+    int parentNode = parentKey.isEmpty() ? -1 : m_byKey.value(parentKey, -1);
+    if (parentNode == row)
+        parentNode = -1;
+    if (!key || keyText(key->valueAt(row)) != n.key || parentNode != n.parent) {
+        sync(row);
+        return;
+    }
+    if (!m_columns.isEmpty())
+        Q_EMIT dataChanged(indexOfNode(row, 0), indexOfNode(row, int(m_columns.size()) - 1));
 }
 
 void TKV_DataSetTreeModel::resetAll()

@@ -129,6 +129,8 @@ private:
     // Reads the rows again: a reset when the tree's shape changed, otherwise a repaint of
     // changedRow (-1: of every row).
     void sync(int changedRow = -1);
+    // A row's values changed: a repaint of it, or a sync when its key or parent changed.
+    void rowChanged(int row);
     void resetAll();
     void adopt(std::vector<Node> fresh);
     QList<KvField *> columnFields() const;

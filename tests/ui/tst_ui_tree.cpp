@@ -273,12 +273,14 @@ void TstUiTree::notesUnderNodes()
     const QModelIndex mains = tree.treeModel()->indexOfKey(4);
     QCOMPARE(dwellings.data(TKV_DataSetTreeModel::NoteRole).toString(),
              QStringLiteral("дома и общежития"));
-    QVERIFY(tree.itemDelegate()->sizeHint(QStyleOptionViewItem(), dwellings).height() ==
-            tree.itemDelegate()->sizeHint(QStyleOptionViewItem(), mains).height());
+    const int plain = tree.itemDelegate()->sizeHint(QStyleOptionViewItem(), dwellings).height();
+    QCOMPARE(tree.itemDelegate()->sizeHint(QStyleOptionViewItem(), mains).height(), plain);
+    QVERIFY(mains.data(TKV_DataSetTreeModel::NoteRole).toString().isEmpty());
+    // Shown notes get a line under every node.
     tree.setShowNotes(true);
-    // A node with a note gets a line for it; one without keeps its height.
-    QVERIFY(tree.itemDelegate()->sizeHint(QStyleOptionViewItem(), dwellings).height() >
-            tree.itemDelegate()->sizeHint(QStyleOptionViewItem(), mains).height());
+    QVERIFY(tree.itemDelegate()->sizeHint(QStyleOptionViewItem(), dwellings).height() > plain);
+    QCOMPARE(tree.itemDelegate()->sizeHint(QStyleOptionViewItem(), mains).height(),
+             tree.itemDelegate()->sizeHint(QStyleOptionViewItem(), dwellings).height());
 }
 
 void TstUiTree::searchBox()
