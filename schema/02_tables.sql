@@ -970,7 +970,8 @@ CREATE INDEX IX_COMMONWORKACT_CONTRACTOR ON zolt.COMMONWORKACT (CONTRACTORCOMP_I
 CREATE SEQUENCE zolt.CommonWorkAct_Id_Seq;
 
 -- Month acts gathered in a summary act. Key MAX+1. A month act belongs to
--- at most one summary act; a gathered month act is not deleted.
+-- at most one summary act (also when two users gather it at once); a
+-- gathered month act is not deleted.
 CREATE TABLE zolt.COMMONWORKACTITEM (
     COMMONWORKACTITEM_ID  integer  NOT NULL,
     COMMONWORKACT_ID      integer  NOT NULL,
@@ -985,7 +986,7 @@ CREATE TABLE zolt.COMMONWORKACTITEM (
         REFERENCES zolt.MONTHWORKACT (MONTHWORKACT_ID) DEFERRABLE INITIALLY DEFERRED
 );
 CREATE INDEX IX_COMMONWORKACTITEM_ACT ON zolt.COMMONWORKACTITEM (COMMONWORKACT_ID);
-CREATE INDEX IX_COMMONWORKACTITEM_MONTHACT ON zolt.COMMONWORKACTITEM (MONTHWORKACT_ID);
+CREATE UNIQUE INDEX UX_COMMONWORKACTITEM_MONTHACT ON zolt.COMMONWORKACTITEM (MONTHWORKACT_ID);
 
 -- Additional expenses of a summary act. Key MAX+1.
 CREATE TABLE zolt.ADDEXPENCE (
@@ -1005,14 +1006,14 @@ CREATE INDEX IX_ADDEXPENCE_ACT ON zolt.ADDEXPENCE (COMMONWORKACT_ID);
 CREATE INDEX IX_ADDEXPENCE_DESCR ON zolt.ADDEXPENCE (EXPENSEDESCR_ID);
 
 -- Per-user working list of objects (the subtree below an object), replaced
--- as a whole by the client; an object is listed once per user.
+-- as a whole by the client; an object is listed once per user. USER_ID is the
+-- signed-in user's APP_USER key, or -1 for a database account without
+-- application user (it works all the same), so it has no foreign key.
 CREATE TABLE zolt.TMP_CONSTROBJLST (
     CONSTROBJECT_ID  integer  NOT NULL,
     USER_ID          integer  NOT NULL,
     CONSTRAINT PK_TMP_CONSTROBJLST PRIMARY KEY (USER_ID, CONSTROBJECT_ID),
     CONSTRAINT FK_TMP_CONSTROBJLST_OBJECT FOREIGN KEY (CONSTROBJECT_ID)
-        REFERENCES zolt.CONSTROBJECT (CONSTROBJECT_ID),
-    CONSTRAINT FK_TMP_CONSTROBJLST_USER FOREIGN KEY (USER_ID)
-        REFERENCES zolt.APP_USER (USER_ID)
+        REFERENCES zolt.CONSTROBJECT (CONSTROBJECT_ID)
 );
 CREATE INDEX IX_TMP_CONSTROBJLST_OBJECT ON zolt.TMP_CONSTROBJLST (CONSTROBJECT_ID);

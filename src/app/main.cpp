@@ -7,6 +7,7 @@
 #include "SessionHooks.h"
 #include "StartParams.h"
 #include "WarehouseRegistration.h"
+#include "WorksRegistration.h"
 #include "dmuDM.h"
 #include "dmuImages.h"
 #include "dmuRDM.h"
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
         });
         registerGuides();
         registerWarehouse();
+        registerWorks();
         RegisterConfigWindow();
     } catch (const std::exception &e) {
         splash.reset();

@@ -293,6 +293,8 @@ void TstDataIntegrity::referencesHaveForeignKeys()
                                "where a.attnum > 0 and not a.attisdropped "
                                "and (a.attname like '%\\_id' or a.attname = 'weightmeasureid') "
                                "and r.relname <> 'main_cfg' "
+                               // -1: a database account without application user
+                               "and (r.relname, a.attname) <> ('tmp_constrobjlst', 'user_id') "
                                "and a.attname not in (%1) "
                                "and not exists (select 1 from pg_constraint k "
                                "where k.conrelid = r.oid and k.contype = 'p' "

@@ -1,0 +1,224 @@
+#include "uSWPatternItems.h"
+
+#include "GuideRules.h"
+#include "KV_ClientDataSet.h"
+#include "KV_DBGridEh.h"
+#include "KV_DBNavigator.h"
+#include "KV_DataSetModel.h"
+#include "KV_LIB.h"
+#include "WorksTables.h"
+#include "dmuImages.h"
+#include "dmuSWPattern.h"
+#include "frmuSimpleGuides.h"
+#include "uClipboardCommands.h"
+#include "uGuideDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMenu>
+
+namespace {
+
+bool editing(const TKV_ClientDataSet *list)
+{
+    const KvDataSetState state = list->State();
+    return state == KvDataSetState::Edit || state == KvDataSetState::Insert;
+}
+
+// The items' cells: the sub-kind is chosen from a drop-down of the sub-kinds, which writes
+// the sub-kind and its ware kind; the other cells as in the guides.
+class TPatternItemDelegate : public TGuideDelegate
+{
+public:
+    TPatternItemDelegate(TKV_DBGridEh *grid, TdmSWPattern *data)
+        : TGuideDelegate(grid)
+        , m_data(data)
+    {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        if (!isSubKind(index))
+            return TGuideDelegate::createEditor(parent, option, index);
+        auto *box = new QComboBox(parent);
+        box->setObjectName(QStringLiteral("cbxL_SubWareKind"));
+        TKV_ClientDataSet *subKinds = m_data->cdsSubWareKind();
+        const KvField *key = subKinds->FindField(WorksFields::SubWareKindId);
+        const KvField *name = subKinds->FindField(WorksFields::Descr);
+        for (int row = 0; key && name && row < subKinds->RecordCount(); ++row)
+            box->addItem(name->displayTextAt(row), key->valueAt(row));
+        return box;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *box = qobject_cast<QComboBox *>(editor);
+        if (!box || !isSubKind(index)) {
+            TGuideDelegate::setEditorData(editor, index);
+            return;
+        }
+        const QVariant key = m_data->cdsSWPatternItem()->FieldValue(WorksFields::SubWareKindId);
+        int found = -1;
+        for (int i = 0; i < box->count() && found < 0; ++i) {
+            if (SameGuideKey(box->itemData(i), key))
+                found = i;
+        }
+        box->setCurrentIndex(found);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        auto *box = qobject_cast<QComboBox *>(editor);
+        if (!box || !isSubKind(index)) {
+            TGuideDelegate::setModelData(editor, model, index);
+            return;
+        }
+        // The key decides: two sub-kinds of different kinds may share a name.
+        if (box->currentIndex() >= 0 && (model->flags(index) & Qt::ItemIsEditable))
+            m_data->SetItemSubWareKind(box->currentData());
+    }
+
+private:
+    static bool isSubKind(const QModelIndex &index)
+    {
+        return index.data(TKV_DataSetModel::FieldNameRole)
+                   .toString()
+                   .compare(WorksFields::SubWareKindName, Qt::CaseInsensitive) == 0;
+    }
+
+    TdmSWPattern *m_data;
+};
+
+} // namespace
+
+TSWPatternItemsPanel::TSWPatternItemsPanel(TdmSWPattern &data, QWidget *parent)
+    : QWidget(parent)
+    , m_data(&data)
+{
+    setObjectName(QStringLiteral("pnlSWPatternItem"));
+    TKV_ClientDataSet *items = data.cdsSWPatternItem();
+    m_grid = new TKV_DBGridEh(this);
+    m_grid->setObjectName(QStringLiteral("dbgSWPatternItem"));
+    TColumnEh measure = GuideColumn(WorksFields::MeasureName, QStringLiteral("Ед. Изм."));
+    measure.ReadOnly = true;
+    m_grid->setColumns({GuideColumn(WorksFields::SubWareKindName, QStringLiteral("Наименование")),
+                        GuideColumn(WorksFields::RequiredQuant, QStringLiteral("Кол-во")),
+                        measure});
+    m_grid->setItemDelegate(new TPatternItemDelegate(m_grid, m_data));
+    m_grid->setDataSet(items);
+
+    m_nav = new TKV_DBNavigator(this);
+    m_nav->setObjectName(QStringLiteral("dbNavSWPatternItem"));
+    m_nav->setKind(dbnVertical);
+    m_nav->setVisibleControls({nbPost, nbCancel, nbInsert, nbDelete, nbEdit});
+    m_nav->setHints(TKV_DBNavigator::StandardHints());
+    m_nav->setConfirmDelete(false);
+    m_nav->setDataSource(items);
+    m_nav->OnInsertBtnClick = [this](TKV_DBNavigator *) { InsertRecord(); };
+    m_nav->OnDeleteBtnClick = [this](TKV_DBNavigator *) { DeleteRecord(); };
+    m_nav->OnEditBtnClick = [this](TKV_DBNavigator *) { EditRecord(); };
+    m_nav->setFixedWidth(26);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_nav);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("pmSWPatternItem"));
+    m_popup->addAction(makeAction("actInsertSWPatternItem", "Добавить запись",
+                                  QKeySequence(Qt::Key_Insert), TdmImages::imgInsert,
+                                  &TSWPatternItemsPanel::InsertRecord));
+    m_popup->addAction(makeAction("actEditSWPatternItem", "Корректировка", QKeySequence(Qt::Key_F2),
+                                  TdmImages::imgEdit, &TSWPatternItemsPanel::EditRecord));
+    m_popup->addAction(makeAction("actDeleteSubWarwKind", "Удалить запись",
+                                  QKeySequence(Qt::CTRL | Qt::Key_Delete), TdmImages::imgDelete,
+                                  &TSWPatternItemsPanel::DeleteRecord));
+    m_popup->addSeparator();
+    AddClipboardCommands(m_popup);
+    m_popup->addSeparator();
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+
+    for (TKV_ClientDataSet *ds : {items, data.cdsSW_Pattern()}) {
+        connect(ds, &TKV_ClientDataSet::stateChanged, this, [this] { updateActions(); });
+        connect(ds, &TKV_ClientDataSet::reset, this, [this] { updateActions(); });
+        connect(ds, &TKV_ClientDataSet::currentChanged, this, [this] { updateActions(); });
+    }
+    updateActions();
+}
+
+TSWPatternItemsPanel::~TSWPatternItemsPanel()
+{
+    m_grid->setDataSet(nullptr);
+    m_nav->setDataSource(nullptr);
+}
+
+QAction *TSWPatternItemsPanel::makeAction(const char *name, const char *text,
+                                          const QKeySequence &shortcut, int image,
+                                          void (TSWPatternItemsPanel::*run)())
+{
+    auto *action =
+        new QAction(TdmImages::build(TdmImages::Image(image)), QString::fromUtf8(text), this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, run);
+    addAction(action);
+    m_actions << action;
+    return action;
+}
+
+void TSWPatternItemsPanel::addCloseAction(QAction *close)
+{
+    m_popup->addAction(close);
+}
+
+void TSWPatternItemsPanel::updateActions()
+{
+    TKV_ClientDataSet *items = m_data->cdsSWPatternItem();
+    TKV_ClientDataSet *patterns = m_data->cdsSW_Pattern();
+    const bool canModify = items->Active() && items->CanModify();
+    m_actions.at(0)->setEnabled(canModify && patterns->Active() && !patterns->IsEmpty());
+    m_actions.at(1)->setEnabled(canModify && !items->IsEmpty());
+    m_actions.at(2)->setEnabled(canModify && !items->IsEmpty());
+}
+
+bool TSWPatternItemsPanel::ConfirmClose()
+{
+    // A cell still being typed in writes its text when it loses the focus.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != m_grid && m_grid->isAncestorOf(focus))
+        m_grid->setFocus();
+    return ConfirmPendingEdit(*m_data->cdsSWPatternItem());
+}
+
+void TSWPatternItemsPanel::InsertRecord()
+{
+    if (m_actions.at(0)->isEnabled() && m_data->InsertItem())
+        m_grid->setFocus();
+}
+
+void TSWPatternItemsPanel::EditRecord()
+{
+    TKV_ClientDataSet *items = m_data->cdsSWPatternItem();
+    if (!m_actions.at(1)->isEnabled() || editing(items))
+        return;
+    if (items->Edit())
+        m_grid->setFocus();
+}
+
+void TSWPatternItemsPanel::DeleteRecord()
+{
+    TKV_ClientDataSet *items = m_data->cdsSWPatternItem();
+    if (!m_actions.at(2)->isEnabled())
+        return;
+    const QString name = items->FieldValue(WorksFields::SubWareKindName).toString();
+    if (ConfirmDelete(QStringLiteral("RU"), name))
+        items->Delete();
+    m_grid->setFocus();
+}
