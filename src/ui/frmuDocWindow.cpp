@@ -193,6 +193,8 @@ bool TfrmDocWindow::ReopenList()
     for (TKV_ClientDataSet *list : m_view.listLookups)
         list->Open();
     const bool opened = m_view.documents->Open();
+    if (opened)
+        m_listPage->grid()->SortByMarkers();
     UpdateCaption();
     UpdateActions();
     QGuiApplication::restoreOverrideCursor();
@@ -205,20 +207,20 @@ bool TfrmDocWindow::LocateDocument(const QVariant &key)
            m_view.documents->Locate(m_view.keyField, key);
 }
 
-void TfrmDocWindow::showDocumentPage(bool inserting)
+void TfrmDocWindow::showDocumentPage()
 {
     m_pages->setCurrentWidget(m_docPage);
     openDocumentLists();
     UpdateCaption();
     UpdateActions();
-    documentPageShown(inserting);
 }
 
 void TfrmDocWindow::ShowDocument()
 {
     if (!m_view.documents->Active() || m_view.documents->IsEmpty())
         return;
-    showDocumentPage(false);
+    showDocumentPage();
+    documentPageShown(false);
 }
 
 void TfrmDocWindow::InsertDocument()
@@ -226,12 +228,13 @@ void TfrmDocWindow::InsertDocument()
     TKV_ClientDataSet *documents = m_view.documents;
     if (!documents->Active() || !ConfirmPendingEdits())
         return;
-    showDocumentPage(true);
+    showDocumentPage();
     if (!editing(documents) && !documents->Append()) {
         ShowListPage(); // the new document could not be begun (the user has been told)
         return;
     }
     UpdateCaption();
+    UpdateActions();
     documentPageShown(true);
 }
 
@@ -240,9 +243,10 @@ void TfrmDocWindow::EditDocument()
     TKV_ClientDataSet *documents = m_view.documents;
     if (!documents->Active() || documents->IsEmpty())
         return;
-    showDocumentPage(false);
+    showDocumentPage();
     if (!editing(documents))
         documents->Edit();
+    documentPageShown(false);
 }
 
 void TfrmDocWindow::DeleteDocument()

@@ -90,7 +90,7 @@ private:
     void createActions();
     void openDocumentLists();
     void closeDocumentLists();
-    void showDocumentPage(bool inserting);
+    void showDocumentPage();
     void periodChanged();
     QString settingsGroup() const;
 

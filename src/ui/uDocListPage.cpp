@@ -28,6 +28,8 @@ TDocListPage::TDocListPage(TKV_ClientDataSet *documents, const QList<TColumnEh> 
     m_grid->setDataSet(documents);
     m_grid->setColumns(columns);
     m_grid->setReadOnly(true);
+    // The search box locates by the order the title markers give.
+    m_grid->setAutoSortMarking(true);
     bool footer = false;
     for (const TColumnEh &column : columns)
         footer = footer || column.Footer != fvtNon;

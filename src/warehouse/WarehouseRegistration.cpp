@@ -2,6 +2,7 @@
 
 #include "KvWindowRegistry.h"
 #include "frmuGuide.h"
+#include "frmuStoreOrder.h"
 #include "frmuWareGroup.h"
 #include "frmuWareKind.h"
 #include "frmuWareType.h"
@@ -18,4 +19,5 @@ void registerWarehouse()
     });
     KvWindowRegistry::registerCommand(QStringLiteral("actWareType"),
                                       [] { PickWareType(QVariant()); });
+    registerStoreOrders();
 }
