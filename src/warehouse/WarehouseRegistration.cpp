@@ -2,6 +2,7 @@
 
 #include "KvWindowRegistry.h"
 #include "frmuGuide.h"
+#include "frmuWareCard.h"
 #include "frmuWareGroup.h"
 #include "frmuWareKind.h"
 #include "frmuWareType.h"
@@ -18,4 +19,6 @@ void registerWarehouse()
     });
     KvWindowRegistry::registerCommand(QStringLiteral("actWareType"),
                                       [] { PickWareType(QVariant()); });
+    KvWindowRegistry::registerCommand(QStringLiteral("actWareCard"),
+                                      [] { PickWareCard(QVariant(), false); });
 }
