@@ -3,6 +3,7 @@
 #include "KvWindowRegistry.h"
 #include "frmuGuide.h"
 #include "frmuStoreOrder.h"
+#include "frmuWareCard.h"
 #include "frmuWareGroup.h"
 #include "frmuWareKind.h"
 #include "frmuWareType.h"
@@ -19,5 +20,7 @@ void registerWarehouse()
     });
     KvWindowRegistry::registerCommand(QStringLiteral("actWareType"),
                                       [] { PickWareType(QVariant()); });
+    KvWindowRegistry::registerCommand(QStringLiteral("actWareCard"),
+                                      [] { PickWareCard(QVariant(), false); });
     registerStoreOrders();
 }
