@@ -88,7 +88,16 @@ void TfrmDocWindow::build(const TDocumentView &view)
             ShowDocument();
     });
     TFormPlacement placement(settingsGroup());
-    placement.RestoreGridLayout(m_listPage->grid());
+    TKV_DBGridEh *list = m_listPage->grid();
+    placement.RestoreGridLayout(list);
+    // The search box needs an order: a kept layout without one gets the list's first order.
+    bool ordered = false;
+    for (const TColumnEh &column : view.listColumns)
+        ordered = ordered || list->sortMarker(column.FieldName) != smNoneEh;
+    for (const TColumnEh &column : view.listColumns) {
+        if (!ordered && column.Marker != smNoneEh)
+            list->setSortMarker(column.FieldName, column.Marker);
+    }
     resize(900, 560);
     UpdateActions();
 }

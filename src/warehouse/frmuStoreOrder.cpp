@@ -95,7 +95,9 @@ TDocumentView TfrmStoreOrder::makeView()
 
     TColumnEh sum = column("ORDERSUM", fvtSum);
     sum.FooterFormat = ListSumFormat;
-    v.listColumns = {column("STOREORDER_NO", fvtCount),
+    TColumnEh number = column("STOREORDER_NO", fvtCount);
+    number.Marker = smUpEh; // the list's order, which the search box locates by
+    v.listColumns = {number,
                      column("ORDERDATE"),
                      sum,
                      column("L_Currency"),

@@ -92,6 +92,7 @@ void TstWarehouseStoreOrder::init()
 {
     m_dm.reset();
     m_s.reset();
+    m_prompts.reset(); // the prompts in force go back to the previous ones first
     m_prompts = std::make_unique<ScriptedPrompts>();
     m_s = std::make_unique<WareScratch>();
     QString error;
@@ -332,7 +333,8 @@ void TstWarehouseStoreOrder::periodEndMovedByLaterOrder()
     QCOMPARE(orders->FieldValue(QStringLiteral("SUPPLIER_ID")).toInt(), 5);
     QCOMPARE(orders->FieldValue(QStringLiteral("ORDERDATE")).toDate(), QDate(2024, 1, 15));
     const QVariant id = orders->FieldValue(QStringLiteral("STOREORDER_ID"));
-    orders->FieldByName(QStringLiteral("ORDERDATE"))->setValue(date);
+    KvField *orderDate = orders->FieldByName(QStringLiteral("ORDERDATE"));
+    QVERIFY(date.isValid() ? orderDate->setValue(date) : orderDate->Clear());
     QVERIFY(orders->Post());
     QCOMPARE(PeriodTo, periodTo);
     QCOMPARE(owner(QStringLiteral("select orderdate::text from zolt.storeorder where "

@@ -7,6 +7,8 @@
 #include "AppVars.h"
 #include "GuideDriver.h"
 #include "KV_DBGridEh.h"
+#include "KV_FormPlacement.h"
+#include "KV_LIB.h"
 #include "KV_PickListDelegate.h"
 #include "KvWindowRegistry.h"
 #include "ScriptedPrompts.h"
@@ -27,16 +29,20 @@
 #include "uDocListPage.h"
 #include "uDocPage.h"
 #include "uOkCancelBtnsFrame.h"
+#include "uPeriodActions.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -77,7 +83,7 @@ void type(QLineEdit *edit, const QString &text)
 {
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    typeText(edit, text);
     leave(edit);
 }
 
@@ -130,6 +136,9 @@ void TstWarehouseStoreOrderWindow::init()
     const QString connections = m_dir->filePath(QStringLiteral("CONNECTIONS"));
     QVERIFY(!m_db->writeUdl(connections, QStringLiteral("DEMO")).isEmpty());
     m_prompts = std::make_unique<ScriptedPrompts>();
+    // Nothing kept from earlier runs (placement, the list's layout).
+    QSettings(QStringLiteral("Tervalon"), QStringLiteral("korvel"))
+        .remove(TFormPlacement::SettingsKey(QStringLiteral("frmStoreOrder")));
     m_main = std::make_unique<TfrmMain>(StartParams{}, m_dir->filePath(QStringLiteral("s.xml")));
     ConnectionsPath = connections + QLatin1Char('/');
     ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/");
@@ -148,6 +157,13 @@ void TstWarehouseStoreOrderWindow::cleanup()
     m_dm.reset();
     m_dmr.reset();
     m_prompts.reset();
+    // The program's server process ends a moment after its connection closed; the database
+    // can be dropped once it has.
+    const QString others = QStringLiteral(
+        "select count(*) from pg_stat_activity where datname = current_database() and pid <> "
+        "pg_backend_pid()");
+    for (int i = 0; i < 200 && m_db && m_db->valueAsOwner(others).toInt() > 0; ++i)
+        QThread::msleep(10);
     m_db.reset();
 }
 
@@ -294,7 +310,8 @@ void TstWarehouseStoreOrderWindow::itemDialogRefusesBadInput()
     m_prompts->answer(Prompts::No);
     onItemDialogs(102, [](TfrmStoreOrderItem &d) {
         type(d.priceEdit(), QStringLiteral("1x,5y"));
-        [&] { QCOMPARE(d.priceEdit()->text(), QStringLiteral("1,5")); }();
+        // The letters never reached the box; the comma reads as the decimal point.
+        [&] { QCOMPARE(d.priceEdit()->text(), QStringLiteral("1.5")); }();
         type(d.quantityEdit(), QStringLiteral("-2"));
         d.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
         [&] { QVERIFY(d.result() != QDialog::Accepted); }();
@@ -399,7 +416,7 @@ void TstWarehouseStoreOrderWindow::captionsStatesAndPeriods()
     QVERIFY(w->documentPage()->itemsGrid()->FrozenCols() == 2);
     w->action(daBrowse)->trigger(); // saves the pending edit
     QCOMPARE(w->data().cdsStoreOrder()->State(), KvDataSetState::Browse);
-    QVERIFY(m_prompts->texts().isEmpty());
+    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join('\n')));
 }
 
 void TstWarehouseStoreOrderWindow::deleteOrderAsksFirst()
