@@ -25,6 +25,7 @@
 #include "frmuReportPreview.h"
 #include "frmuStoreOrder.h"
 #include "frmuStoreOrderItem.h"
+#include "frmuWareCard.h"
 #include "frmuWareType.h"
 #include "uDocListPage.h"
 #include "uDocPage.h"
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void cleanup();
     void roadOfOneReceipt();
     void itemDialogRefusesBadInput();
+    void itemMovedToAnotherCard();
     void captionsStatesAndPeriods();
     void deleteOrderAsksFirst();
     void activationMovesToOrder();
@@ -339,6 +341,36 @@ void TstWarehouseStoreOrderWindow::itemDialogRefusesBadInput()
     QCOMPARE(owner(QStringLiteral("select currentquantity::text from zolt.warecard where "
                                   "warecard_id = 301")),
              QStringLiteral("12.00"));
+}
+
+void TstWarehouseStoreOrderWindow::itemMovedToAnotherCard()
+{
+    TfrmStoreOrder *w = openWindow();
+    QVERIFY(w);
+    w->periodActions()->SetPeriodKind(0);
+    QVERIFY(w->LocateDocument(401));
+    w->action(daProperties)->trigger();
+    TKV_ClientDataSet *items = w->data().cdsStoreOrderItem();
+    QVERIFY(items->Locate(QStringLiteral("STOREORDERITEM_ID"), 4012));
+    // The card picker runs only while the item is being edited.
+    const int dialogs = m_prompts->dialogsRun;
+    Q_EMIT w->documentPage()->itemsGrid()->editButtonClick(QStringLiteral("L_WareFullName"));
+    QCOMPARE(m_prompts->dialogsRun, dialogs);
+    w->itemAction(QStringLiteral("actEditWareItem"))->trigger();
+    onGuide<TfrmWareCard>(*m_prompts, [](TfrmWareCard &cards) {
+        QVERIFY(cards.cards()->Locate(QStringLiteral("WARECARD_ID"), 302));
+        cards.action(QStringLiteral("actSelectItem"))->trigger();
+    });
+    Q_EMIT w->documentPage()->itemsGrid()->editButtonClick(QStringLiteral("L_WareFullName"));
+    QCOMPARE(items->FieldValue(QStringLiteral("L_WareFullName")).toString(),
+             QStringLiteral("Кабель коаксиальный RG-11"));
+    w->itemAction(QStringLiteral("actPostWareItem"))->trigger();
+    // Both cards come right at once.
+    QCOMPARE(owner(QStringLiteral("select string_agg(currentquantity::text, '|' order by "
+                                  "warecard_id) from zolt.warecard where warecard_id in (302, "
+                                  "303)")),
+             QStringLiteral("6.00|0.00"));
+    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join('\n')));
 }
 
 void TstWarehouseStoreOrderWindow::captionsStatesAndPeriods()
