@@ -95,7 +95,10 @@ update zolt.storeorder s set ordersum = coalesce((select sum(quantity * purchase
 select setval('zolt.warecard_id_seq', 5000);
 select setval('zolt.storeorder_id_seq', 20000);
 select setval('zolt.storeorderitem_id_seq', 300000);
-analyze;
+analyze zolt.waretype;
+analyze zolt.warecard;
+analyze zolt.storeorder;
+analyze zolt.storeorderitem;
 )SQL";
 
 // Modal windows shown without blocking: the time they take to show counts, what the user
