@@ -186,12 +186,14 @@ void TfrmStoreOrder::createHeader()
                               "STORAGEPLACE_ID", "STORENAME");
     m_number = edit("edtStoreOrderNo", "STOREORDER_NO");
     m_number->setValidator(new QIntValidator(1, 999999999, m_number));
+    m_number->setMaximumWidth(120);
     auto *date = new QDateEdit(page->headerPanel());
     date->setObjectName(QStringLiteral("deOrderDate"));
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     date->setMinimumDate(QDate(1899, 12, 30));
     date->setSpecialValueText(QStringLiteral(" "));
+    date->setMaximumWidth(140);
     BindDateEdit(date, orders, QStringLiteral("ORDERDATE"));
     QComboBox *supplier =
         lookup("cbxSupplier", "SUPPLIER_ID", m_data->cdsSupplier(), "COMPANY_ID", "COMPANY_NAME");
@@ -206,6 +208,9 @@ void TfrmStoreOrder::createHeader()
     page->addHeaderField(1, 2, QStringLiteral("Основание"), related);
     page->addHeaderField(2, 0, QStringLiteral("Валюта"), m_currency);
     page->addHeaderField(2, 1, QStringLiteral("Примечание"), notice, 2);
+    // The names and texts take the room; number and date keep their width.
+    page->headerLayout()->setColumnStretch(1, 2);
+    page->headerLayout()->setColumnStretch(5, 2);
     const QWidgetList order = {store, m_number, date, supplier, related, m_currency, notice};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
