@@ -14,6 +14,7 @@
 #include "dmuMainCfg.h"
 #include "uDBDateEdit.h"
 #include "uDBRadioGroup.h"
+#include "uLookupPickerField.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -112,26 +113,31 @@ QComboBox *TfrmCFG::addLookup(QFormLayout *form, const QString &label, const QSt
                               const QString &keyField, TKV_ClientDataSet *list,
                               const QString &listKey, const QString &listField, Picker picker)
 {
-    auto *box = new QComboBox(this);
-    box->setObjectName(name);
-    box->setMinimumContentsLength(30);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    BindLookupCombo(box, m_cfg.dsMainCFG(), keyField, list, listKey, listField);
     if (!picker) {
+        auto *box = new QComboBox(this);
+        box->setObjectName(name);
+        box->setMinimumContentsLength(30);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        BindLookupCombo(box, m_cfg.dsMainCFG(), keyField, list, listKey, listField);
         form->addRow(label, box);
         return box;
     }
-    auto *row = new QHBoxLayout;
-    row->addWidget(box, 1);
-    auto *button = new QToolButton(this);
-    button->setObjectName(QStringLiteral("btnPick") + name.mid(3));
-    button->setText(QStringLiteral("..."));
-    button->setToolTip(QStringLiteral("Выбрать из справочника"));
-    connect(button, &QToolButton::clicked, this,
-            [this, picker, keyField] { pick(picker, keyField); });
-    row->addWidget(button);
-    form->addRow(label, row);
-    return box;
+    auto *field =
+        new TLookupPickerField(m_cfg.dsMainCFG(), keyField, list, listKey, listField, this);
+    field->comboBox()->setObjectName(name);
+    field->comboBox()->setMinimumContentsLength(30);
+    field->button()->setObjectName(QStringLiteral("btnPick") + name.mid(3));
+    field->setPicker([picker](const QVariant &current) { return picker(current, 1); });
+    // The row is held in edit state; the reference book may have changed any list.
+    field->setStartsEdit(true);
+    field->refreshLists = [this] {
+        for (TKV_ClientDataSet *shown : m_cfg.lists()) {
+            if (shown->Active())
+                shown->Refresh();
+        }
+    };
+    form->addRow(label, field);
+    return field->comboBox();
 }
 
 QWidget *TfrmCFG::createMainPage()
@@ -271,25 +277,6 @@ QWidget *TfrmCFG::createPathsPage()
     m_localData = addFolder(form, QStringLiteral("Каталог локальных данных"),
                             QStringLiteral("edLocalDataPath"));
     return page;
-}
-
-void TfrmCFG::pick(Picker picker, const QString &keyField)
-{
-    TKV_ClientDataSet *cfg = m_cfg.dsMainCFG();
-    const KvField *field = cfg->FindField(keyField);
-    if (!field || !cfg->Active())
-        return;
-    const QVariant current = field->Value();
-    const QVariant chosen = picker(current, 1);
-    // The reference book may have changed: the lists show it again.
-    for (TKV_ClientDataSet *list : m_cfg.lists()) {
-        if (list->Active())
-            list->Refresh();
-    }
-    if (chosen.isNull() || chosen == current)
-        return;
-    if (isEditing(cfg) || cfg->Edit())
-        cfg->FieldByName(keyField)->setValue(chosen);
 }
 
 void TfrmCFG::showHint(const QString &text)

@@ -51,8 +51,6 @@ private:
                          const QString &keyField, TKV_ClientDataSet *list, const QString &listKey,
                          const QString &listField, Picker picker);
     QLineEdit *addFolder(QFormLayout *form, const QString &label, const QString &name);
-    // Runs a reference book as a picker and writes the chosen key into the field.
-    void pick(Picker picker, const QString &keyField);
     void showHint(const QString &text);
     void giveCloseShortcut();
 

@@ -3,8 +3,8 @@
 
 #include "KV_ClientDataSetPrivate.h"
 
-#include "KV_Provider.h"
 #include "KV_LIB.h"
+#include "KV_Provider.h"
 #include "KV_db.h"
 
 #include <algorithm>
@@ -151,7 +151,8 @@ void KvClientDataSetPrivate::restoreApplied()
     emitState();
 }
 
-void KvClientDataSetPrivate::assignApplied(uint32_t rec, const KvField *field, const QVariant &value)
+void KvClientDataSetPrivate::assignApplied(uint32_t rec, const KvField *field,
+                                           const QVariant &value)
 {
     const uint32_t old = recSlot[rec];
     for (size_t c = 0; c < store.columns.size(); ++c) {
@@ -250,6 +251,7 @@ int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
     std::vector<Refusal> refusals;
     std::vector<bool> accepted(d->changes.size(), false);
     std::vector<quint64> serials(d->changes.size(), 0);
+    std::vector<bool> unwritten(d->changes.size(), false); // accepted, nothing to write
     QStringList notes;
     d->applying = true;
     for (size_t i = 0; i < d->changes.size(); ++i) {
@@ -259,6 +261,7 @@ int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
         const KvDeltaRow delta = d->makeDelta(d->changes[i]);
         if (p->ApplyRow(delta, outcome)) {
             accepted[i] = true;
+            unwritten[i] = outcome.nothingWritten;
             serials[i] = session ? session->transactionSerial() : 0;
             for (const auto &[field, value] : outcome.assigned)
                 d->assignApplied(d->changes[i].rec, field, value);
@@ -273,8 +276,9 @@ int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
     d->applying = false;
     // Rows accepted in a unit of work that has been undone meanwhile are still to send.
     for (size_t i = 0; i < accepted.size(); ++i) {
-        if (accepted[i] && (!session || session->transactionSerial() == 0 ||
-                            session->transactionSerial() != serials[i]))
+        if (accepted[i] && !unwritten[i] &&
+            (!session || session->transactionSerial() == 0 ||
+             session->transactionSerial() != serials[i]))
             accepted[i] = false;
     }
     for (const QString &note : std::as_const(notes))
@@ -304,6 +308,8 @@ int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
     }
     std::vector<KvChange> remaining;
     for (size_t i = 0; i < d->changes.size(); ++i) {
+        if (accepted[i] && unwritten[i])
+            continue; // nothing waits for a commit: the server holds what the row shows
         if (accepted[i])
             d->applied.push_back(d->changes[i]);
         else if (!undo[i])

@@ -7,7 +7,6 @@
 
 #include <QSqlQuery>
 
-
 namespace {
 
 QList<TKV_DataSetProvider *> &allProviders()
@@ -78,8 +77,7 @@ bool TKV_DataSetProvider::Fetch(const QString &commandText, const KvParams &para
 }
 
 bool TKV_DataSetProvider::statementFor(const QString &commandText, const KvParams &params,
-                                       QString &statement, KvParams &values,
-                                       QString *error) const
+                                       QString &statement, KvParams &values, QString *error) const
 {
     if (!m_dataSet) {
         if (error)
@@ -336,15 +334,15 @@ bool TKV_DataSetProvider::takeFreeNumbers(KvDeltaRow &row, KvApplyOutcome &outco
         const QString where = group.isEmpty()
                                   ? QString()
                                   : QStringLiteral(" and ") + group.join(QStringLiteral(" and "));
-        const QString whereMax = group.isEmpty()
-                                     ? QString()
-                                     : QStringLiteral(" where ") + group.join(QStringLiteral(" and "));
+        const QString whereMax =
+            group.isEmpty() ? QString()
+                            : QStringLiteral(" where ") + group.join(QStringLiteral(" and "));
         const QString sql =
             QStringLiteral("select case when exists (select 1 from %1 where %2 = ?%3) then "
                            "(select coalesce(max(%2), 0) + 1 from %1%4) end")
                 .arg(m_tableName, quoteIdentifier(column), where, whereMax);
-        const KvExecResult check = kv->execute(sql, QVariantList{number->newValue} + groupValues +
-                                                        groupValues);
+        const KvExecResult check =
+            kv->execute(sql, QVariantList{number->newValue} + groupValues + groupValues);
         if (!check.ok) {
             takeFailure(check, outcome);
             return false;
@@ -399,8 +397,10 @@ bool TKV_DataSetProvider::ApplyRow(const KvDeltaRow &row, KvApplyOutcome &outcom
         outcome.message = message;
         return false;
     }
-    if (statement.empty())
+    if (statement.empty()) {
+        outcome.nothingWritten = true;
         return true;
+    }
     const KvExecResult result = kv->execute(statement.sql, statement.values);
     if (!result.ok) {
         takeFailure(result, outcome);

@@ -41,6 +41,8 @@ struct KvApplyOutcome
     // Values the provider gave the row while saving it (a number another user had taken).
     std::vector<std::pair<const KvField *, QVariant>> assigned;
     QStringList notes; // one information line each, for the user
+    // The change wrote nothing (an edit that left every column as it was): it is done at once.
+    bool nothingWritten = false;
 };
 
 // A statement the provider runs for a changed row.

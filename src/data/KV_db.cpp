@@ -13,6 +13,8 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 void EventLog::add(const QString &line)
 {
@@ -360,6 +362,11 @@ bool KvSession::run(QSqlQuery &query, const QString &sql, const QVariantList &va
 
 KvExecResult KvSession::execute(const QString &sql, const QVariantList &values)
 {
+    return executeBatch({KvStatement{sql, values}});
+}
+
+KvExecResult KvSession::executeBatch(const QList<KvStatement> &statements)
+{
     KvExecResult result;
     PGconn *conn = readyConnection();
     if (!conn) {
@@ -369,53 +376,83 @@ KvExecResult KvSession::execute(const QString &sql, const QVariantList &values)
     }
     if (refuseWhileUnitFailed(&result.message))
         return result;
-    monitorStatement(sql, values);
-    if (!beginIfNeeded(&result.message)) {
-        result.connectionLost = m_lost;
+    if (statements.isEmpty()) {
+        result.ok = true;
         return result;
     }
-    QByteArray name = m_prepared.value(sql);
-    const bool prepare = name.isEmpty();
-    if (prepare)
-        name = "kv_apply_" + QByteArray::number(++m_preparedCount);
-    const PgValues bound(values);
-    const int count = int(values.size());
+    for (const KvStatement &statement : statements)
+        monitorStatement(statement.sql, statement.values);
 
-    // One round trip: savepoint, (prepare), statement, release.
+    // What each reply of the pipeline answers, in the order sent.
+    enum class Step { Begin, Savepoint, Prepare, Run, Release };
+    struct Sent
+    {
+        Step step;
+        int statement = -1;
+    };
+    std::vector<Sent> sent;
+    std::vector<QByteArray> names(size_t(statements.size()));
+    std::vector<std::unique_ptr<PgValues>> bound;
+    QHash<QString, QByteArray> preparedNow; // statement text -> name, prepared in this batch
+
+    // One round trip: (begin), savepoint, (prepare), statement ..., release.
     if (PQenterPipelineMode(conn) != 1) {
         result.message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         checkConnectionLost(result.message);
         result.connectionLost = m_lost;
         return result;
     }
+    const bool begin = !m_inTransaction;
+    if (begin) {
+        PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent.push_back({Step::Begin});
+    }
     PQsendQueryParams(conn, "SAVEPOINT kv_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
-    if (prepare)
-        PQsendPrepare(conn, name.constData(), numberedPlaceholders(sql).constData(), count,
-                      nullptr);
-    PQsendQueryPrepared(conn, name.constData(), count, bound.values.data(),
-                        bound.lengths.data(), bound.formats.data(), 0);
+    sent.push_back({Step::Savepoint});
+    for (int i = 0; i < statements.size(); ++i) {
+        const KvStatement &statement = statements.at(i);
+        const int count = int(statement.values.size());
+        QByteArray name = m_prepared.value(statement.sql, preparedNow.value(statement.sql));
+        if (name.isEmpty()) {
+            name = "kv_apply_" + QByteArray::number(++m_preparedCount);
+            preparedNow.insert(statement.sql, name);
+            PQsendPrepare(conn, name.constData(), numberedPlaceholders(statement.sql).constData(),
+                          count, nullptr);
+            sent.push_back({Step::Prepare, i});
+        }
+        names[size_t(i)] = name;
+        bound.push_back(std::make_unique<PgValues>(statement.values));
+        const PgValues &values = *bound.back();
+        PQsendQueryPrepared(conn, name.constData(), count, values.values.data(),
+                            values.lengths.data(), values.formats.data(), 0);
+        sent.push_back({Step::Run, i});
+    }
     PQsendQueryParams(conn, "RELEASE SAVEPOINT kv_stmt", 0, nullptr, nullptr, nullptr, nullptr,
                       0);
+    sent.push_back({Step::Release});
     PQpipelineSync(conn);
 
-    const int expected = prepare ? 4 : 3;
     bool failed = false;
+    bool began = false;
     bool savepointMade = false;
-    for (int i = 0; i < expected; ++i) {
+    const int last = int(statements.size()) - 1;
+    for (const Sent &s : sent) {
         PGresult *r = PQgetResult(conn);
         if (!r)
             break;
         const ExecStatusType status = PQresultStatus(r);
-        const bool isStatement = i == expected - 2;
-        if (i == 0 && status == PGRES_COMMAND_OK)
+        const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (s.step == Step::Begin && done)
+            began = true;
+        if (s.step == Step::Savepoint && done)
             savepointMade = true;
         // A prepared statement outlives a failed execution and even a rollback.
-        if (prepare && i == 1 && status == PGRES_COMMAND_OK)
-            m_prepared.insert(sql, name);
+        if (s.step == Step::Prepare && done)
+            m_prepared.insert(statements.at(s.statement).sql, names[size_t(s.statement)]);
         if (status == PGRES_FATAL_ERROR && !failed) {
             failed = true;
             result.message = resultMessage(r, conn, &result.detail, &result.sqlState);
-        } else if (isStatement && !failed) {
+        } else if (s.step == Step::Run && s.statement == last && !failed) {
             result.rowsAffected = QByteArray(PQcmdTuples(r)).toInt();
             if (status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0 &&
                 !PQgetisnull(r, 0, 0))
@@ -433,6 +470,12 @@ KvExecResult KvSession::execute(const QString &sql, const QVariantList &values)
             break;
     }
     PQexitPipelineMode(conn);
+    if (began) {
+        m_inTransaction = true;
+        ++m_transactionSerial;
+        if (monitorOn())
+            LogEvent(QStringLiteral("Begin transaction "));
+    }
 
     if (failed || PQstatus(conn) == CONNECTION_BAD) {
         if (result.message.isEmpty())
@@ -443,6 +486,8 @@ KvExecResult KvSession::execute(const QString &sql, const QVariantList &values)
         }
         if (savepointMade)
             simple(QStringLiteral("ROLLBACK TO SAVEPOINT kv_stmt"));
+        else if (began)
+            Rollback();
         return result;
     }
     result.ok = true;

@@ -53,6 +53,13 @@ struct KvExecResult
     bool connectionLost = false;
 };
 
+// One statement of a batch: text with "?" placeholders and the values bound to them.
+struct KvStatement
+{
+    QString sql;
+    QVariantList values;
+};
+
 // The one connection of a running program and its unit of work.
 //
 // Statements behave as on the server the system was first written for: each statement
@@ -92,6 +99,12 @@ public:
     // connection), inside the unit of work, in one round trip with its savepoint. The
     // server's refusal comes back with its SQLSTATE.
     KvExecResult execute(const QString &sql, const QVariantList &values);
+    // Runs statements in order under one savepoint, in one round trip (the implicit
+    // transaction begins in the same trip): a failing statement undoes all of them and the
+    // rest do not run. Each statement takes its own snapshot, so one that follows a lock
+    // sees what was committed while it waited. The result is the last statement's, or the
+    // failure's.
+    KvExecResult executeBatch(const QList<KvStatement> &statements);
     // Convenience: a single value of a one-row query; invalid on failure or no row.
     QVariant selectValue(const QString &sql, const QVariantList &values = {},
                          bool *ok = nullptr, QString *error = nullptr);

@@ -8,13 +8,11 @@
 #include "frmuCompanyGuide.h"
 #include "frmuSimpleGuides.h"
 #include "uGuidePanel.h"
+#include "uLookupPickerField.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,12 +41,6 @@ TGuideView bankAccView()
     return v;
 }
 
-bool editing(const TKV_ClientDataSet *list)
-{
-    const KvDataSetState state = list->State();
-    return state == KvDataSetState::Edit || state == KvDataSetState::Insert;
-}
-
 QString gridKey()
 {
     return TFormPlacement::SettingsKey(QStringLiteral("frmBankAcc"));
@@ -72,18 +64,10 @@ TfrmBankAcc::TfrmBankAcc(KvSession &session, QWidget *parent)
     m_getBank = new QAction(QStringLiteral("..."), this);
     m_getBank->setObjectName(QStringLiteral("actGetBank"));
     m_getBank->setToolTip(QStringLiteral("Справочник банков"));
-    connect(m_getBank, &QAction::triggered, this,
-            [this] { pickInto(QStringLiteral("BANK_ID"), m_banks, &RunGuidePicker<TfrmBank>); });
     m_getCompany = new QAction(QStringLiteral("..."), this);
     m_getCompany->setObjectName(QStringLiteral("actGetCompany"));
     m_getCompany->setToolTip(QStringLiteral("Справочник организаций"));
-    connect(m_getCompany, &QAction::triggered, this, [this] {
-        pickInto(QStringLiteral("COMPANY_ID"), m_companies, &RunGuidePicker<TfrmCompanyGuide>);
-    });
     body()->centralLayout()->addWidget(createPanel());
-    connect(list(), &TKV_ClientDataSet::stateChanged, this, [this] { updateButtons(); });
-    connect(list(), &TKV_ClientDataSet::reset, this, [this] { updateButtons(); });
-    updateButtons();
 
     // The grid types ahead in the current column to find a row.
     body()->grid()->setFocusPolicy(Qt::StrongFocus);
@@ -96,54 +80,31 @@ QWidget *TfrmBankAcc::createPanel()
     auto *panel = new QGroupBox(body());
     panel->setObjectName(QStringLiteral("pnlBankAcc"));
     auto *form = new QFormLayout(panel);
-    const auto pickerRow = [&](const QString &label, QComboBox *&box, QToolButton *&button,
-                               const char *boxName, const char *buttonName, QAction *action,
-                               const QString &keyField, TKV_ClientDataSet *shown,
-                               const QString &shownKey, const QString &shownText) {
-        box = new QComboBox(panel);
-        box->setObjectName(QString::fromLatin1(boxName));
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        BindLookupCombo(box, list(), keyField, shown, shownKey, shownText)->setStartsEdit(true);
+    // The drop-downs' buttons show only while the account is being edited.
+    const auto pickerRow = [&](const QString &label, const char *boxName, const char *buttonName,
+                               QAction *action, const QString &keyField, TKV_ClientDataSet *shown,
+                               const QString &shownText,
+                               QVariant (*pick)(KvSession &, const QVariant &, int)) {
+        auto *field = new TLookupPickerField(list(), keyField, shown, keyField, shownText, panel);
+        field->comboBox()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        field->link()->setStartsEdit(true);
         LabelField(list(), keyField, label);
-        button = new QToolButton(panel);
-        button->setObjectName(QString::fromLatin1(buttonName));
-        button->setDefaultAction(action);
-        auto *row = new QHBoxLayout;
-        row->addWidget(box, 1);
-        row->addWidget(button);
-        form->addRow(label, row);
+        field->comboBox()->setObjectName(QString::fromLatin1(boxName));
+        field->button()->setObjectName(QString::fromLatin1(buttonName));
+        field->setAction(action);
+        field->setPicker(
+            [this, pick](const QVariant &current) { return pick(body()->session(), current, 1); });
+        field->setButtonOnlyWhileEditing(true);
+        form->addRow(label, field);
     };
-    pickerRow(QStringLiteral("Банк"), m_bankBox, m_bankButton, "cbxBank", "btnGetBank", m_getBank,
-              QStringLiteral("BANK_ID"), m_banks, QStringLiteral("BANK_ID"),
-              QStringLiteral("BANK_DESCR"));
-    pickerRow(QStringLiteral("Организация"), m_companyBox, m_companyButton, "cbxCompany",
-              "btnGetCompany", m_getCompany, QStringLiteral("COMPANY_ID"), m_companies,
-              QStringLiteral("COMPANY_ID"), QStringLiteral("COMPANY_NAME"));
+    pickerRow(QStringLiteral("Банк"), "cbxBank", "btnGetBank", m_getBank, QStringLiteral("BANK_ID"),
+              m_banks, QStringLiteral("BANK_DESCR"), &RunGuidePicker<TfrmBank>);
+    pickerRow(QStringLiteral("Организация"), "cbxCompany", "btnGetCompany", m_getCompany,
+              QStringLiteral("COMPANY_ID"), m_companies, QStringLiteral("COMPANY_NAME"),
+              &RunGuidePicker<TfrmCompanyGuide>);
     AddPanelEdit(form, QStringLiteral("Расч. счет"), list(), QStringLiteral("BANKACC"),
                  QStringLiteral("edtBankAcc"), {}, body()->table().textRules);
     return panel;
-}
-
-void TfrmBankAcc::updateButtons()
-{
-    const bool on = editing(list());
-    m_getBank->setEnabled(on);
-    m_getCompany->setEnabled(on);
-    m_bankButton->setVisible(on && m_bankBox->isEnabled());
-    m_companyButton->setVisible(on && m_companyBox->isEnabled());
-}
-
-void TfrmBankAcc::pickInto(const QString &keyField, TKV_ClientDataSet *shownList,
-                           QVariant (*pick)(KvSession &, const QVariant &, int))
-{
-    if (!editing(list()))
-        return;
-    const QVariant current = list()->FieldValue(keyField);
-    const QVariant answer = pick(body()->session(), current, 1);
-    // What the picker added or changed is offered at once.
-    shownList->Refresh();
-    if (!answer.isNull() && !SameGuideKey(answer, current) && editing(list()))
-        list()->FieldByName(keyField)->setValue(answer);
 }
 
 void TfrmBankAcc::done(int result)

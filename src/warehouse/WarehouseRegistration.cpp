@@ -2,6 +2,8 @@
 
 #include "KvWindowRegistry.h"
 #include "frmuGuide.h"
+#include "frmuStoreOrder.h"
+#include "frmuWareCard.h"
 #include "frmuWareGroup.h"
 #include "frmuWareKind.h"
 #include "frmuWareType.h"
@@ -18,4 +20,7 @@ void registerWarehouse()
     });
     KvWindowRegistry::registerCommand(QStringLiteral("actWareType"),
                                       [] { PickWareType(QVariant()); });
+    KvWindowRegistry::registerCommand(QStringLiteral("actWareCard"),
+                                      [] { PickWareCard(QVariant(), false); });
+    registerStoreOrders();
 }

@@ -61,13 +61,15 @@ ScriptedPrompts::DialogHandler acceptSignIn()
     };
 }
 
-// The label of the form row that holds the widget (alone or beside a button).
+// The label of the form row that holds the widget (alone, beside a button, or inside a field
+// made of both).
 QString labelOf(QWidget *window, QWidget *field)
 {
     for (QFormLayout *form : window->findChildren<QFormLayout *>()) {
         for (int row = 0; row < form->rowCount(); ++row) {
             QLayoutItem *item = form->itemAt(row, QFormLayout::FieldRole);
             if (!item || (item->widget() != field &&
+                          !(item->widget() && item->widget()->isAncestorOf(field)) &&
                           !(item->layout() && item->layout()->indexOf(field) >= 0)))
                 continue;
             QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole);

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void statements_data();
     void statements();
     void updateWritesOnlyChangedColumns();
+    void editPostedUnchangedLeavesNothingToSave();
     void deleteAddressesTheKeyOnly();
     void duplicateKeyInsertIsReportedAndRemoved();
     void refusedByAnotherUser_data();
@@ -79,9 +80,12 @@ void TstApply::statements_data()
         << "plain" << int(KvDeltaRow::Insert)
         << "insert into ZOLT.T_UNIT (\"unit_id\", \"shortname\", \"unitname\", \"factor\", "
            "\"phone1\", \"note\") values (?, ?, ?, ?, ?, ?)"
-        << QVariantList{1LL, QStringLiteral("шт"),  QStringLiteral("штуки"),
+        << QVariantList{1LL,
+                        QStringLiteral("шт"),
+                        QStringLiteral("штуки"),
                         QVariant::fromValue(KvDecimal::fromString(u"1.000")),
-                        QStringLiteral("101"), QStringLiteral("основная")};
+                        QStringLiteral("101"),
+                        QStringLiteral("основная")};
     QTest::newRow("update of a joined list: computed and joined columns stay out")
         << "joined" << int(KvDeltaRow::Modify)
         << "update ZOLT.t_unit set \"unitname\" = ? where \"unit_id\" = ?"
@@ -148,6 +152,22 @@ void TstApply::updateWritesOnlyChangedColumns()
     QCOMPARE(f->otherValue(QStringLiteral("select factor from zolt.t_unit where unit_id = 1"))
                  .toDouble(),
              5.0);
+}
+
+void TstApply::editPostedUnchangedLeavesNothingToSave()
+{
+    ScriptedPrompts prompts;
+    auto ds = units();
+    QVERIFY(ds->Locate(QStringLiteral("UNIT_ID"), 1));
+    const QString name = ds->FieldByName(QStringLiteral("UNITNAME"))->AsString();
+    // Opened for editing and posted as it was (or with the same value typed again).
+    QVERIFY(ds->Edit());
+    QVERIFY(ds->FieldByName(QStringLiteral("UNITNAME"))->setValue(name));
+    QVERIFY(ds->Post());
+    QVERIFY(ApplyAndCommit(*ds));
+    QCOMPARE(ds->ChangeCount(), 0);
+    QVERIFY(ds->Refresh());
+    QVERIFY(prompts.shown().isEmpty());
 }
 
 void TstApply::deleteAddressesTheKeyOnly()

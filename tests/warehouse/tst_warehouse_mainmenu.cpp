@@ -1,6 +1,6 @@
-// The main window's actions of the nomenclature, after a real sign-in: "Группы товаров" and
+// The main window's actions of the warehouse, after a real sign-in: "Группы товаров" and
 // "Вид товара" open their child windows (editable, listed in the window menu), "Номенклатура"
-// shows the nomenclature modally with no ware chosen.
+// shows the nomenclature modally with no ware chosen, "Склад" the card window for browsing.
 
 #include "AppVars.h"
 #include "KV_ClientDataSet.h"
@@ -13,10 +13,12 @@
 #include "dmuDM.h"
 #include "dmuRDM.h"
 #include "frmuMain.h"
+#include "frmuWareCard.h"
 #include "frmuWareGroup.h"
 #include "frmuWareKind.h"
 #include "frmuWareType.h"
 
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStandardPaths>
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void actionsOpenTheWindows_data();
     void actionsOpenTheWindows();
     void nomenclatureIsModal();
+    void wareCardsForBrowsing();
 
 private:
     QAction *act(const QString &name) const { return m_main->action(name); }
@@ -128,6 +131,34 @@ void TstWarehouseMainMenu::nomenclatureIsModal()
                 QVERIFY(w->list()->Active());
                 QVERIFY(w->key().isNull());
                 QVERIFY(w->selectAction()->isEnabled());
+            }();
+        }
+        dialog->reject();
+        return dialog->result();
+    });
+    a->trigger();
+    QVERIFY(shown);
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+void TstWarehouseMainMenu::wareCardsForBrowsing()
+{
+    QAction *a = act(QStringLiteral("actWareCard"));
+    QCOMPARE(a->text(), QStringLiteral("Склад"));
+    QCOMPARE(a->toolTip(), QStringLiteral("Картотека товаров на складах"));
+    QVERIFY(m_db.execAsOwner(QStringLiteral("insert into zolt.storageplace (storageplace_id, "
+                                            "storename) values (1, 'Основной'), (2, 'Дальний')")));
+    QVERIFY(DM->cdsMainCFG()->FieldByName(QStringLiteral("STORAGE_PLACE_ID"))->setValue(1));
+    bool shown = false;
+    m_prompts->onDialog([&](QDialog *dialog) {
+        auto *w = qobject_cast<TfrmWareCard *>(dialog);
+        shown = w != nullptr;
+        if (w) {
+            [&] {
+                QVERIFY(w->cards()->Active());
+                QVERIFY(!w->action(QStringLiteral("actSelectItem"))->isEnabled());
+                // On the user's working storage place, not the first by name.
+                QCOMPARE(w->storeBox()->currentText(), QStringLiteral("Основной"));
             }();
         }
         dialog->reject();

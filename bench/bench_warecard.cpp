@@ -1,0 +1,358 @@
+// Benchmark (not a test): the stock of 100,000 ware cards with 300,000 receipt and 200,000
+// issue items. In one run, median of several runs each:
+//
+// - the per-card loop (list the cards, then per card: read the stored value, sum the receipts,
+//   sum the issues, write when different), run with prepared statements on the session's
+//   connection, each statement committing on its own;
+// - RecalcAllWareCardQuantities (set-based);
+// - their ratio;
+// - opening the card window on its list of 100,000 cards (call to painted window).
+//
+// Before each recomputation the stored values are put back to the same start: right for most
+// cards, wrong for one in ten, empty for one in fifty. Both must end at the ledger.
+//
+//   bench_warecard ["host=/tmp/kvbench"] [runs]
+// Without an argument the server is KORVEL_TEST_PGHOST (a socket folder). The benchmark makes
+// its own database from korvel_template and drops it at the end.
+
+#include "KV_ClientDataSet.h"
+#include "KV_DBGridEh.h"
+#include "KV_Prompts.h"
+#include "KV_db.h"
+#include "WareCardStock.h"
+#include "frmuWareCard.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const char *const Database = "korvel_bench_warecard";
+
+const char *const Fill = R"SQL(
+insert into zolt.measure (measure_id, recalcfactor, shortname, measurename)
+select g, 1, 'е' || g, 'единица ' || g from generate_series(1, 20) g;
+insert into zolt.waregroup (waregroup_id, waregroupname, fastcode)
+select g, 'Группа ' || g, g from generate_series(3, 12) g;
+insert into zolt.warekind (warekind_id, warekind_name, fastcode)
+select g, 'Вид ' || g, g from generate_series(7, 40) g;
+insert into zolt.waretype (waretype_id, warekind_id, waregroup_id, measure_id, waretypename,
+                           waretypemark, notice, fastcode, weight, weightmeasureid)
+select g, (array[1, 6, 7, 8, 9, 10])[g % 6 + 1], g % 12 + 1, g % 20 + 1,
+       (array['Кабель', 'Усилитель', 'Разветвитель', 'Ответвитель', 'Разъем'])[g % 5 + 1]
+           || ' ' || g,
+       'М-' || (g % 300), null, g, round((g % 100) * 0.37, 2), 0
+from generate_series(1, 5000) g;
+insert into zolt.storageplace (storageplace_id, storename) values (1, 'Центральный');
+insert into zolt.company (company_id, company_name) values (1, 'Кабельный завод');
+insert into zolt.constrobject (constrobject_id, constrobject_name)
+select g, 'Объект ' || g from generate_series(1, 50) g;
+insert into zolt.warecard (warecard_id, waretype_id, storageplace_id, card_no, carddate,
+                           registrationprice, taxpercent, currentquantity, minquantity, cur_id,
+                           warestoretype_id, waregrade_id, warestructure_id, waredimension_id)
+select g, 1 + g % 5000, 1, g, date '2024-01-01' + g % 300, round(1 + (g % 997) * 0.37, 2),
+       (array[0, 10, 20])[g % 3 + 1], 0, 0, 112, 0, 0, 0, 0
+from generate_series(1, 100000) g;
+insert into zolt.storeorder (storeorder_id, storeorder_no, orderdate, supplier_id,
+                             storageplace_id, relateddoc)
+select g, g, date '2024-01-01' + g % 300, 1, 1, 'ТТН ' || g from generate_series(1, 3000) g;
+select setseed(0.5);
+insert into zolt.storeorderitem (storeorderitem_id, storeorder_id, item_no, warecard_id,
+                                 quantity, purchaseprice, taxpercent)
+select g, 1 + g % 3000, g / 3000 + 1, 1 + (g::bigint * 7919) % 100000,
+       round((1 + random() * 100)::numeric, 2), 1, 20
+from generate_series(1, 300000) g;
+insert into zolt.constrobjinvoice (constrobjinvoice_id, constrobject_id, docno, invoicedate)
+select g, 1 + g % 50, g, date '2024-01-02' + g % 300 from generate_series(1, 2000) g;
+insert into zolt.constrobjinvoiceitem (constrobjinvoiceitem_id, constrobjinvoice_id,
+                                       warecard_id, quantity)
+select g, 1 + g % 2000, 1 + (g::bigint * 104729) % 100000, round((random() * 30)::numeric, 2)
+from generate_series(1, 200000) g;
+update zolt.warecard c set currentquantity = s.q
+from (select c.warecard_id,
+             coalesce((select sum(quantity) from zolt.storeorderitem i
+                       where i.warecard_id = c.warecard_id), 0)
+           - coalesce((select sum(quantity) from zolt.constrobjinvoiceitem i
+                       where i.warecard_id = c.warecard_id), 0) as q
+      from zolt.warecard c) s
+where s.warecard_id = c.warecard_id;
+update zolt.warecard set currentquantity = currentquantity + 1 where warecard_id % 10 = 3;
+update zolt.warecard set currentquantity = null where warecard_id % 50 = 7;
+create table zolt.bench_start as select warecard_id, currentquantity from zolt.warecard;
+vacuum analyze zolt.warecard;
+vacuum analyze zolt.storeorderitem;
+vacuum analyze zolt.constrobjinvoiceitem;
+)SQL";
+
+const char *const Restart =
+    "update zolt.warecard w set currentquantity = s.currentquantity from zolt.bench_start s "
+    "where s.warecard_id = w.warecard_id "
+    "and w.currentquantity is distinct from s.currentquantity;"
+    "vacuum analyze zolt.warecard";
+
+const char *const Mismatches =
+    "select count(*) from zolt.warecard c where c.currentquantity is distinct from "
+    "coalesce((select sum(quantity) from zolt.storeorderitem i where i.warecard_id = "
+    "c.warecard_id), 0) - coalesce((select sum(quantity) from zolt.constrobjinvoiceitem i "
+    "where i.warecard_id = c.warecard_id), 0)";
+
+QString param(const QString &conninfo, const QString &key)
+{
+    for (const QString &part : conninfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (part.startsWith(key + QLatin1Char('=')))
+            return part.mid(key.size() + 1);
+    }
+    return {};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Owner
+{
+    QString host;
+    QString port;
+
+    // Runs statements as the schema owner; the first value of the last one.
+    QVariant exec(const QString &database, const QString &sql) const
+    {
+        QVariant last;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), database);
+            db.setHostName(host);
+            if (!port.isEmpty())
+                db.setPort(port.toInt());
+            db.setDatabaseName(database);
+            db.setUserName(QStringLiteral("ZOLT"));
+            db.setPassword(QStringLiteral("tmvk"));
+            bool ok = db.open();
+            if (!ok)
+                std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+            for (const QString &statement : KvSession::splitStatements(sql)) {
+                QSqlQuery q(db);
+                if (ok && !q.exec(statement)) {
+                    std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()),
+                                 qPrintable(statement));
+                    ok = false;
+                }
+                if (ok && q.next())
+                    last = q.value(0);
+            }
+            if (!ok)
+                last = QStringLiteral("failed");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(database);
+        return last;
+    }
+};
+
+// The per-card loop: three queries per card and a write when the value differs (an empty
+// stored value is first set to 0). Prepared once; each statement commits on its own.
+bool perCardLoop(PGconn *conn)
+{
+    const struct
+    {
+        const char *name;
+        const char *sql;
+    } statements[] = {
+        {"b_read", "select CurrentQuantity from ZOLT.WareCard where WareCard_Id = $1"},
+        {"b_write", "update ZOLT.WareCard set CurrentQuantity = $1 where WareCard_Id = $2"},
+        {"b_in", "select coalesce(sum(Quantity), 0) from ZOLT.StoreOrderItem "
+                 "where WareCard_Id = $1"},
+        {"b_out", "select coalesce(sum(Quantity), 0) from ZOLT.ConstrObjInvoiceItem "
+                  "where WareCard_Id = $1"},
+    };
+    for (const auto &s : statements)
+        PQclear(PQprepare(conn, s.name, s.sql, 0, nullptr));
+    PGresult *ids = PQexec(conn, "select WareCard_Id from ZOLT.WareCard");
+    if (PQresultStatus(ids) != PGRES_TUPLES_OK) {
+        PQclear(ids);
+        return false;
+    }
+    const auto query = [conn](const char *name, std::vector<const char *> values,
+                              QByteArray *value) {
+        PGresult *r =
+            PQexecPrepared(conn, name, int(values.size()), values.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(r);
+        const bool ok = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+        if (value)
+            *value = ok && PQntuples(r) > 0 && !PQgetisnull(r, 0, 0)
+                         ? QByteArray(PQgetvalue(r, 0, 0))
+                         : QByteArray();
+        PQclear(r);
+        return ok;
+    };
+    bool ok = true;
+    for (int row = 0; ok && row < PQntuples(ids); ++row) {
+        const char *id = PQgetvalue(ids, row, 0);
+        QByteArray old;
+        QByteArray received;
+        QByteArray issued;
+        ok = query("b_read", {id}, &old);
+        if (ok && old.isEmpty()) {
+            ok = query("b_write", {"0", id}, nullptr);
+            old = "0";
+        }
+        ok = ok && query("b_in", {id}, &received) && query("b_out", {id}, &issued);
+        if (!ok)
+            break;
+        const KvDecimal quantity = KvDecimal::fromString(QString::fromLatin1(received)) -
+                                   KvDecimal::fromString(QString::fromLatin1(issued));
+        if (quantity != KvDecimal::fromString(QString::fromLatin1(old))) {
+            const QByteArray text = quantity.toString().toLatin1();
+            ok = query("b_write", {text.constData(), id}, nullptr);
+        }
+    }
+    PQclear(ids);
+    for (const auto &s : statements)
+        PQclear(PQexec(conn, QByteArray("deallocate ").append(s.name).constData()));
+    return ok;
+}
+
+// Runs the window without blocking: shows it, waits for its first paint, then closes it.
+class BenchPrompts final : public Prompts
+{
+public:
+    std::function<void(QDialog *)> work;
+
+    void message(Kind, const QString &text, const QString &) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    Answer ask(const QString &, int, Answer answer, const QString &) override { return answer; }
+    int execDialog(QDialog *dialog) override
+    {
+        dialog->show();
+        QApplication::processEvents();
+        dialog->repaint();
+        work(dialog);
+        dialog->reject();
+        return QDialog::Rejected;
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QString conninfo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const int runs = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
+    if (conninfo.isEmpty()) {
+        const QString host = qEnvironmentVariable("KORVEL_TEST_PGHOST");
+        if (host.isEmpty()) {
+            std::fprintf(stderr, "give a libpq connection string or set KORVEL_TEST_PGHOST\n");
+            return 2;
+        }
+        conninfo = QStringLiteral("host=%1").arg(host);
+    }
+    const Owner owner{param(conninfo, QStringLiteral("host")),
+                      param(conninfo, QStringLiteral("port"))};
+    const QString name = QString::fromLatin1(Database);
+    QElapsedTimer setup;
+    setup.start();
+    if (owner.exec(QStringLiteral("postgres"),
+                   QStringLiteral("drop database if exists %1 with (force);"
+                                  "create database %1 template korvel_template")
+                       .arg(name)) == QStringLiteral("failed") ||
+        owner.exec(name, QString::fromUtf8(Fill)) == QStringLiteral("failed"))
+        return 1;
+    std::printf("data set: 100,000 cards, 300,000 receipts, 200,000 issues (%.1f s to build)\n",
+                setup.elapsed() / 1000.0);
+
+    int result = 0;
+    {
+        KvSession session;
+        ConnectionParams params;
+        params.host = owner.host;
+        params.port = owner.port.toInt();
+        params.database = name;
+        params.userName = QStringLiteral("DEMO");
+        params.password = QStringLiteral("vyrt");
+        QString error;
+        if (!session.open(params, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        const QString restart = QString::fromLatin1(Restart);
+        const QString mismatches = QString::fromLatin1(Mismatches);
+        const int stale = owner.exec(name, mismatches).toInt();
+        const auto check = [&](const char *what) {
+            const int left = owner.exec(name, mismatches).toInt();
+            if (left != 0) {
+                std::fprintf(stderr, "%s left %d cards off the ledger\n", what, left);
+                result = 1;
+            }
+        };
+
+        std::vector<double> loop, set;
+        int written = 0;
+        for (int run = 0; run < runs; ++run) {
+            owner.exec(name, restart);
+            QElapsedTimer timer;
+            timer.start();
+            if (!perCardLoop(session.pgConnection()))
+                result = 1;
+            loop.push_back(timer.nsecsElapsed() / 1e6);
+            check("the per-card loop");
+
+            owner.exec(name, restart);
+            timer.restart();
+            if (!RecalcAllWareCardQuantities(session, &written))
+                result = 1;
+            set.push_back(timer.nsecsElapsed() / 1e6);
+            check("the set-based recomputation");
+            std::printf("  run %d: per-card loop %8.1f ms, set-based %7.1f ms\n", run + 1,
+                        loop.back(), set.back());
+            std::fflush(stdout);
+        }
+        std::printf("recomputing the stock of every card (%d of them off the ledger), median "
+                    "of %d runs:\n",
+                    stale, runs);
+        std::printf("  per-card loop (3 queries per card)       %10.1f ms\n", median(loop));
+        std::printf("  RecalcAllWareCardQuantities (set-based)  %10.1f ms  (%d cards written)\n",
+                    median(set), written);
+        std::printf("  ratio                                    %10.1f x\n",
+                    median(loop) / median(set));
+
+        BenchPrompts prompts;
+        Prompts *previous = Prompts::install(&prompts);
+        std::vector<double> open;
+        int rows = 0;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer timer;
+            prompts.work = [&](QDialog *dialog) {
+                open.push_back(timer.nsecsElapsed() / 1e6);
+                rows = static_cast<TfrmWareCard *>(dialog)->cards()->RecordCount();
+            };
+            timer.start();
+            PickWareCard(session, nullptr, QVariant(), false);
+        }
+        Prompts::install(previous);
+        std::printf("card window, median of %d runs:\n", runs);
+        std::printf("  open on the list of %d cards (call to painted window) %8.1f ms "
+                    "(first run %.1f ms)\n",
+                    rows, median(open), open.front());
+    }
+    owner.exec(QStringLiteral("postgres"),
+               QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    return result;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "KV_Decimal.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class KvSession;
+class TKV_ClientDataSet;
+
+// The rules every document of the system shares (store orders, delivery applications,
+// invoices, month and summary work acts), without widgets: how its lists save, how its date
+// keeps it inside the working period, how its list is bound to the period, how stored sums
+// are written and how a document is deleted with what depends on it.
+
+// The saving rules of a document list (the documents or their items): typing does not start
+// an edit, each post is applied and committed at once, each delete is applied, committed and
+// (unless refetchAfterDelete is false) refetched, a close applies what is pending, refused
+// rows are reported and undone.
+void UseDocumentSaving(TKV_ClientDataSet &list, bool refetchAfterDelete = true);
+
+// Before a document is posted: an empty date (or one before the zero date 30/12/1899) becomes
+// today; a date after the end of the working period moves the end (PeriodTo) to it, so that
+// the document stays in the list. Nothing while the list is not editing or inserting.
+void KeepDocumentInPeriod(TKV_ClientDataSet &documents, const QString &dateField,
+                          const QDate &today = QDate::currentDate());
+
+// The period bounds a document list selects with, from PeriodFrom and PeriodTo: a period
+// without a start (the quick period "Все") starts at the zero date, so the statement's
+// "between" still finds every document.
+QDate PeriodStartBound();
+QDate PeriodEndBound();
+// Binds the bounds to the list's parameters (":P_FROM" and ":P_TO", ":P_DATE_FROM" ...).
+void BindPeriodParams(TKV_ClientDataSet &documents, const QString &fromParam,
+                      const QString &toParam);
+// The list binds the working period before every open and refetch, so a refetch after the
+// period's end moved still finds the document that moved it.
+void UseDocumentPeriod(TKV_ClientDataSet &documents, const QString &fromParam,
+                       const QString &toParam);
+// The working period's caption (PeriodCaption; the zero date counts as no start).
+QString WorkingPeriodCaption();
+
+// One stored sum of a document and the value recomputed from its items.
+struct KvStoredSum
+{
+    QString column;      // "OrderSum"
+    KvDecimal value;     // the recomputed value, exact
+    int columnScale = 2; // decimals the server keeps in the column
+};
+
+// Writes recomputed sums of one document row: reads what the row holds (key bound), and when
+// any sum differs from what its column would hold for the new value, updates them all in one
+// statement, inside a unit of work. table, keyColumn and the columns are the program's own
+// names. A row that no longer exists is left alone. False with *error when a statement failed
+// (the stored values then stay as they were).
+bool WriteStoredSums(KvSession &session, const QString &table, const QString &keyColumn,
+                     const QVariant &key, const QList<KvStoredSum> &sums, QString *error = nullptr);
+
+// Deletes a document and what depends on it: runs the statements in order, each with the key
+// bound to every "?" it holds, all in one unit of work (all or nothing); more may be done in
+// the same unit by the caller before it commits. False with *error naming the failing
+// statement's refusal; nothing is then deleted.
+bool RunDeleteCascade(KvSession &session, const QStringList &statements, const QVariant &key,
+                      QString *error = nullptr);
+
+// The caption of a document window: on the list page the list caption, a blank and the period
+// caption; on the document page the insert caption while a new document is being inserted,
+// otherwise the document caption followed by its number.
+QString DocumentWindowCaption(bool listPage, const QString &listCaption,
+                              const QString &insertCaption, const QString &documentCaption,
+                              bool inserting, const QString &number);

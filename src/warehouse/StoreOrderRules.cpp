@@ -1,0 +1,348 @@
+#include "StoreOrderRules.h"
+
+#include "AppVars.h"
+#include "KV_ApplyAndReconcile.h"
+#include "KV_ClientDataSet.h"
+#include "KV_DocumentRules.h"
+#include "KV_LIB.h"
+#include "KV_ServerQueries.h"
+#include "KV_db.h"
+#include "WareCardStock.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString NoConnection = QStringLiteral("Нет соединения с БД");
+// Every writer of card numbers takes this lock first (the card list's provider too).
+const QString CardNumberLock = QStringLiteral("zolt.warecard");
+
+const QString FindCardSql =
+    QStringLiteral("select WareCard_Id from ZOLT.WareCard where WareType_Id = ? and "
+                   "RegistrationPrice = ? and TaxPercent = ? order by WareCard_Id limit 1");
+const QString InsertCardSql = QStringLiteral(
+    "insert into ZOLT.WareCard (WARECARD_ID, WARETYPE_ID, CARD_NO, WARESTORETYPE_ID, "
+    "STORAGEPLACE_ID, WAREGRADE_ID, WARESTRUCTURE_ID, WAREDIMENSION_ID, CUR_ID, CARDDATE, "
+    "TAXPERCENT, MINQUANTITY, CURRENTQUANTITY, REGISTRATIONPRICE) "
+    "values (?, ?, ?, 0, ?, 0, 0, 0, 112, ?, ?, 0, 0, ?)");
+const QString OrderTotalSql =
+    QStringLiteral("select coalesce(sum(coalesce(Quantity, 0) * coalesce(PurchasePrice, 0)), 0) "
+                   "from ZOLT.StoreOrderItem where StoreOrder_Id = ?");
+const QString OrderCardsSql =
+    QStringLiteral("select distinct WareCard_Id from ZOLT.StoreOrderItem where StoreOrder_Id = ? "
+                   "and WareCard_Id is not null order by WareCard_Id");
+const QStringList DeleteOrderSql = {
+    QStringLiteral("delete from ZOLT.InQ_Ctrl_Item where InQualityCtrl_Id in "
+                   "(select InQualityCtrl_Id from ZOLT.InQualityCtrl where StoreOrder_Id = ?)"),
+    QStringLiteral("delete from ZOLT.InQualityCtrl where StoreOrder_Id = ?"),
+    QStringLiteral("delete from ZOLT.StoreOrderItem where StoreOrder_Id = ?"),
+    QStringLiteral("delete from ZOLT.StoreOrder where StoreOrder_Id = ?"),
+};
+
+void fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+bool setField(TKV_ClientDataSet &ds, const char *name, const QVariant &value)
+{
+    KvField *field = ds.FindField(QString::fromLatin1(name));
+    return field && field->setValue(value);
+}
+
+QString cardFailure()
+{
+    return QStringLiteral("не удалось пересчитать остаток на карточке товара");
+}
+
+// The first card of the ware at that price and tax percent; null when there is none.
+bool findCard(KvSession &session, const QVariant &wareTypeId, const KvDecimal &price,
+              const QVariant &tax, QVariant &card, QString *error)
+{
+    const KvExecResult found =
+        session.execute(FindCardSql, {wareTypeId, QVariant::fromValue(price), tax});
+    if (!found.ok) {
+        fail(error, found.message);
+        return false;
+    }
+    card = found.firstValue.isEmpty() ? QVariant() : QVariant(found.firstValue.toLongLong());
+    return true;
+}
+
+// After a unit of work failed: the list shows again what the server holds.
+void undoInList(TKV_ClientDataSet &items)
+{
+    if (items.ChangeCount() > 0)
+        items.CancelUpdates();
+}
+
+} // namespace
+
+StoreOrderDefaults StoreOrderDefaults::fromConfig(const TKV_ClientDataSet *config)
+{
+    StoreOrderDefaults d;
+    if (!config || !config->Active())
+        return d;
+    d.storagePlaceId = config->FieldValue(QStringLiteral("STORAGE_PLACE_ID"));
+    d.supplierId = config->FieldValue(QStringLiteral("MAINSUPPLIER_ID"));
+    d.workDate = config->FieldValue(QStringLiteral("WORK_DATE"));
+    d.taxPercent = config->FieldValue(QStringLiteral("TAX_PERCENT"));
+    return d;
+}
+
+bool InitNewStoreOrder(TKV_ClientDataSet &orders, const StoreOrderDefaults &defaults)
+{
+    KvSession *session = orders.session();
+    if (!session ||
+        !AssignNextId(orders, QStringLiteral("STOREORDER_ID"), QStringLiteral("StoreOrder_Id_Seq")))
+        return false;
+    const qint64 number =
+        NextNumber(*session, QStringLiteral("StoreOrder_No"), QStringLiteral("ZOLT.StoreOrder"));
+    return setField(orders, "STOREORDER_NO", number) && setField(orders, "CUR_ID", 112) &&
+           setField(orders, "STORAGEPLACE_ID", defaults.storagePlaceId) &&
+           setField(orders, "SUPPLIER_ID", defaults.supplierId) &&
+           setField(orders, "ORDERDATE", defaults.workDate);
+}
+
+bool InitNewStoreOrderItem(TKV_ClientDataSet &items, const QVariant &orderId,
+                           const QVariant &taxPercent)
+{
+    KvSession *session = items.session();
+    if (!session || !AssignNextId(items, QStringLiteral("STOREORDERITEM_ID"),
+                                  QStringLiteral("StoreOrderItem_Id_Seq")))
+        return false;
+    const qint64 number =
+        NextNumber(*session, QStringLiteral("Item_No"), QStringLiteral("ZOLT.StoreOrderItem"),
+                   QStringLiteral("where StoreOrder_Id = ?"), {orderId});
+    const QVariant zero = QVariant::fromValue(KvDecimal(0));
+    return setField(items, "ITEM_NO", number) && setField(items, "WARECARD_ID", 0) &&
+           setField(items, "STOREORDER_ID", orderId) && setField(items, "QUANTITY", zero) &&
+           setField(items, "PURCHASEPRICE", zero) && setField(items, "TAXPERCENT", taxPercent);
+}
+
+void CalcStoreOrderItem(TKV_ClientDataSet &items)
+{
+    const KvField *quantity = items.FindField(QStringLiteral("QUANTITY"));
+    const KvField *price = items.FindField(QStringLiteral("PURCHASEPRICE"));
+    const KvField *tax = items.FindField(QStringLiteral("TAXPERCENT"));
+    KvField *sum = items.FindField(QStringLiteral("C_SUM"));
+    KvField *sumTax = items.FindField(QStringLiteral("C_SUM_TAX"));
+    KvField *full = items.FindField(QStringLiteral("C_Full_Sum"));
+    if (!quantity || !price || !tax || !sum || !sumTax || !full)
+        return;
+    if (quantity->IsNull() || price->IsNull())
+        return;
+    const KvDecimal amount = RoundHalfAway(SumDecimals, quantity->AsDecimal() * price->AsDecimal());
+    sum->setValue(amount);
+    if (tax->IsNull())
+        return;
+    const KvDecimal taxAmount = RoundHalfAway(
+        SumDecimals, (tax->AsDecimal() * amount).divided(KvDecimal(100), SumDecimals + 4));
+    sumTax->setValue(taxAmount);
+    full->setValue(amount + taxAmount);
+}
+
+bool FindOrCreateWareCard(KvSession &session, QVariant &wareCardId, QVariant &taxPercent,
+                          const QVariant &storagePlaceId, const KvDecimal &price,
+                          const QVariant &wareTypeId, QString *error, const QDate &today)
+{
+    if (!session.isConnected()) {
+        fail(error, NoConnection);
+        return false;
+    }
+    const QVariant tax = taxPercent.isNull() ? QVariant(0) : taxPercent;
+    QVariant card;
+    if (!findCard(session, wareTypeId, price, tax, card, error))
+        return false;
+    if (card.isNull()) {
+        // Under the card-number lock: the card another user has just made is found, and the
+        // next number is free.
+        const KvExecResult lock = session.execute(
+            QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"), {CardNumberLock});
+        if (!lock.ok) {
+            fail(error, lock.message);
+            return false;
+        }
+        if (!findCard(session, wareTypeId, price, tax, card, error))
+            return false;
+    }
+    if (card.isNull()) {
+        qint64 key = 0;
+        QString message;
+        if (!NextSequenceValue(session, QStringLiteral("WareCard_Id_Seq"), key, &message)) {
+            fail(error, message.isEmpty() ? QStringLiteral("Ошибка поиска идентификатора записи")
+                                          : message);
+            return false;
+        }
+        const qint64 number =
+            NextNumber(session, QStringLiteral("Card_No"), QStringLiteral("ZOLT.WareCard"));
+        const KvExecResult inserted =
+            session.execute(InsertCardSql, {key, wareTypeId, number, storagePlaceId, today, tax,
+                                            QVariant::fromValue(price)});
+        if (number <= 0 || !inserted.ok) {
+            fail(error,
+                 inserted.ok ? QStringLiteral("Не найден номер новой карточки") : inserted.message);
+            return false;
+        }
+        card = key;
+    }
+    wareCardId = card;
+    taxPercent = tax;
+    return true;
+}
+
+bool RecalcStoreOrderSum(KvSession &session, const QVariant &orderId, QString *error)
+{
+    const KvExecResult total = session.execute(OrderTotalSql, {orderId});
+    if (!total.ok) {
+        fail(error, total.message);
+        return false;
+    }
+    bool ok = false;
+    const KvDecimal sum = KvDecimal::fromString(total.firstValue, &ok);
+    if (!ok) {
+        fail(error, QStringLiteral("Сумма ордера не прочитана: ") + total.firstValue);
+        return false;
+    }
+    return WriteStoredSums(session, QStringLiteral("ZOLT.StoreOrder"),
+                           QStringLiteral("StoreOrder_Id"), orderId,
+                           {{QStringLiteral("OrderSum"), sum}}, error);
+}
+
+bool DeleteStoreOrder(KvSession &session, const QVariant &orderId, QString *error)
+{
+    KvUnitOfWork work(session);
+    QSqlQuery cards(session.database());
+    cards.setForwardOnly(true);
+    QString message;
+    if (!session.run(cards, OrderCardsSql, {orderId}, &message, false)) {
+        fail(error, message);
+        return false;
+    }
+    QVariantList cardIds;
+    while (cards.next())
+        cardIds << cards.value(0);
+    cards.finish();
+    if (!RunDeleteCascade(session, DeleteOrderSql, orderId, error))
+        return false;
+    for (const QVariant &card : cardIds) {
+        if (!RecalcWareCardQuantity(session, card)) {
+            fail(error, cardFailure());
+            return false;
+        }
+    }
+    if (!work.commit()) {
+        fail(error, session.lastCommitError());
+        return false;
+    }
+    return true;
+}
+
+bool ReceiveStoreOrderItem(TKV_ClientDataSet &items, const QVariant &wareTypeId,
+                           const QVariant &taxPercent, const QVariant &storagePlaceId, QString *why)
+{
+    KvSession *session = items.session();
+    KvField *priceField = items.FindField(QStringLiteral("PURCHASEPRICE"));
+    if (!session || !priceField || items.State() != KvDataSetState::Insert) {
+        items.Cancel();
+        fail(why, NoConnection);
+        return false;
+    }
+    // The card is found by the price the column keeps.
+    const KvDecimal price = RoundHalfAway(2, priceField->AsDecimal());
+    priceField->setValue(price);
+    QVariant card = items.FieldValue(QStringLiteral("WARECARD_ID"));
+    QVariant tax = taxPercent;
+    const QVariant key = items.FieldValue(QStringLiteral("STOREORDERITEM_ID"));
+
+    KvUnitOfWork work(*session);
+    QString error;
+    if (!FindOrCreateWareCard(*session, card, tax, storagePlaceId, price, wareTypeId, &error)) {
+        work.rollback();
+        items.Cancel();
+        const QString text = QStringLiteral("Товар не добавлен: карточка товара не найдена и не "
+                                            "создана.\n") +
+                             error;
+        ShowError(text);
+        fail(why, text);
+        return false;
+    }
+    setField(items, "WARECARD_ID", card);
+    setField(items, "TAXPERCENT", tax);
+    // The list's after-post rule applies the item and recomputes, inside this unit.
+    const bool posted = items.Post();
+    const bool kept = posted && !work.failed() && items.PendingCount() == 0 &&
+                      items.Locate(QStringLiteral("STOREORDERITEM_ID"), key);
+    if (!kept || !work.commit()) {
+        // Refused or undone: told to the user by the step that failed.
+        if (items.State() != KvDataSetState::Browse)
+            items.Cancel();
+        undoInList(items);
+        fail(why, QString());
+        return false;
+    }
+    return true;
+}
+
+bool ApplyStoreOrderItem(TKV_ClientDataSet &items, const QVariant &previousCardId)
+{
+    KvSession *session = items.session();
+    if (!session)
+        return ApplyAndCommit(items);
+    const QVariant card = items.FieldValue(QStringLiteral("WARECARD_ID"));
+    const QVariant order = items.FieldValue(QStringLiteral("STOREORDER_ID"));
+    KvUnitOfWork work(*session);
+    if (!ApplyAndCommit(items))
+        return false; // refused: reported, the row's change undone
+    QString error;
+    bool ok = RecalcWareCardQuantity(*session, card);
+    if (ok && !previousCardId.isNull() && previousCardId.toLongLong() != card.toLongLong())
+        ok = RecalcWareCardQuantity(*session, previousCardId);
+    if (!ok)
+        error = cardFailure();
+    ok = ok && RecalcStoreOrderSum(*session, order, &error);
+    if (ok && work.commit())
+        return true;
+    work.rollback();
+    undoInList(items);
+    ShowError(QStringLiteral("Изменение не записано: ") + error);
+    return false;
+}
+
+bool ApplyDeletedStoreOrderItem(TKV_ClientDataSet &items, const QVariant &cardId,
+                                const QVariant &orderId)
+{
+    KvSession *session = items.session();
+    if (!session)
+        return ApplyAndCommit(items);
+    KvUnitOfWork work(*session);
+    if (!ApplyAndCommit(items))
+        return false; // refused: reported, the item is back
+    QString error;
+    bool ok = RecalcWareCardQuantity(*session, cardId);
+    if (!ok)
+        error = cardFailure();
+    ok = ok && RecalcStoreOrderSum(*session, orderId, &error);
+    if (ok && work.commit()) {
+        items.Refresh();
+        return true;
+    }
+    work.rollback();
+    undoInList(items);
+    ShowError(QStringLiteral("Запись не удалена: ") + error);
+    return false;
+}
+
+QString StoreOrderItemText(const TKV_ClientDataSet &items)
+{
+    return items.FieldValue(QStringLiteral("ITEM_NO")).toString() + QLatin1Char(' ') +
+           items.FieldValue(QStringLiteral("L_WareFullName")).toString();
+}
+
+QString StoreOrderText(const TKV_ClientDataSet &orders)
+{
+    return QStringLiteral("Ордер №") +
+           orders.FieldValue(QStringLiteral("STOREORDER_NO")).toString() + QStringLiteral(" от ") +
+           FormatShortDate(orders.FieldValue(QStringLiteral("ORDERDATE")).toDate());
+}

@@ -1,0 +1,291 @@
+#include "dmuStoreOrder.h"
+
+#include "GuideRules.h"
+#include "KV_ADODataSet.h"
+#include "KV_ApplyAndReconcile.h"
+#include "KV_ClientDataSet.h"
+#include "KV_DocumentRules.h"
+#include "KV_LIB.h"
+#include "KV_Provider.h"
+#include "KV_db.h"
+
+#include <utility>
+
+namespace {
+
+const QString SumFormat = QStringLiteral("### ### ### ### ##0.###");
+
+const QString OrdersSql = QStringLiteral(
+    "select STOREORDER_ID, STOREORDERTYPE_ID, SUPPLIER_ID, STORAGEPLACE_ID, STOREORDER_NO, "
+    "ORDERDATE, CUR_ID, RELATEDDOC, NOTICE, ORDERSUM from ZOLT.STOREORDER "
+    "where ORDERDATE between :P_FROM and :P_TO");
+const QString ItemsSql = QStringLiteral(
+    "select S.STOREORDER_ID, S.STOREORDERITEM_ID, S.WARECARD_ID, S.ITEM_NO, S.QUANTITY, "
+    "S.IMPORTERPRICE, S.PURCHASEPRICE, S.TAXPERCENT, S.NOTICE, (S.QUANTITY * T.WEIGHT) as "
+    "RO_WEIGHT from ZOLT.StoreOrderItem S, ZOLT.WareCard W, ZOLT.WareType T "
+    "where S.STOREORDER_ID = :STOREORDER_ID and S.WareCard_Id = W.WareCard_Id and "
+    "W.WareType_Id = T.WareType_Id order by S.ITEM_NO");
+const QString CurrenciesSql =
+    QStringLiteral("select CUR_ID, SHORT_NAME from ZOLT.CURDESCR order by SHORT_NAME");
+const QString StoragePlacesSql =
+    QStringLiteral("select StoragePlace_Id, StoreName from ZOLT.StoragePlace order by StoreName");
+// The placeholder organisation 0 is no supplier to choose.
+const QString SuppliersSql =
+    QStringLiteral("select COMPANY_ID, COMPANY_NAME, UNN, OKPO, LICENSE_NO from ZOLT.COMPANY "
+                   "where COMPANY_ID <> 0 order by COMPANY_NAME");
+// The cards with their ware's full name, kind, measure and nomenclature number (a missing
+// code leaves its segment empty).
+const QString CardsSql = QStringLiteral(
+    "select C.WARECARD_ID, C.WARETYPE_ID, C.TAXPERCENT, concat(T.WARETYPENAME, ' ', "
+    "T.WARETYPEMARK) as WareTypeFullName, T.WAREKIND_ID, M.SHORTNAME as Measure_Name, "
+    "concat(G.FASTCODE, '.', K.FASTCODE, '.', T.FASTCODE) as WARETYPE_NO "
+    "from ZOLT.WARECARD C join ZOLT.WARETYPE T on C.WARETYPE_ID = T.WARETYPE_ID "
+    "join ZOLT.MEASURE M on T.MEASURE_ID = M.MEASURE_ID "
+    "left join ZOLT.WAREGROUP G on G.WAREGROUP_ID = T.WAREGROUP_ID "
+    "left join ZOLT.WAREKIND K on K.WAREKIND_ID = T.WAREKIND_ID "
+    "order by T.WARETYPENAME, T.WARETYPEMARK");
+// The protocols of the current order (the items look theirs up).
+const QString ProtocolsSql = QStringLiteral(
+    "select C.INQUALITYCTRL_ID, C.WAREKIND_ID, C.STOREORDER_ID, C.STOREORDERITEM_ID, "
+    "concat(C.DOC_NO, ' от', to_char(C.DOC_DATE, 'DD/MM/YYYY')) as DOC_INFO "
+    "from ZOLT.InQualityCtrl C where C.STOREORDER_ID = :STOREORDER_ID");
+
+KvField *dataField(TKV_ClientDataSet *ds, const char *name, KvFieldType type,
+                   const char *label = nullptr, int size = 0)
+{
+    KvField *field = ds->AddField(QString::fromLatin1(name), type, size);
+    if (label)
+        field->DisplayLabel = QString::fromUtf8(label);
+    if (type == KvFieldType::Decimal)
+        field->DisplayFormat = SumFormat;
+    return field;
+}
+
+// True (and the post stopped) when a text is longer than its field.
+bool refuseLongTexts(TKV_ClientDataSet &ds)
+{
+    const QString error = TextWidthError(ds);
+    if (error.isEmpty())
+        return false;
+    ShowError(error);
+    ds.Abort();
+    return true;
+}
+
+bool editing(const TKV_ClientDataSet *ds)
+{
+    return ds->State() == KvDataSetState::Edit || ds->State() == KvDataSetState::Insert;
+}
+
+} // namespace
+
+TdmStoreOrder::TdmStoreOrder(KvSession &session, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("dmStoreOrder"));
+    m_currencies = list("Currency", CurrenciesSql, QStringLiteral("CUR_ID"));
+    m_storagePlaces = list("StoragePlace", StoragePlacesSql, QStringLiteral("STORAGEPLACE_ID"));
+    m_suppliers = list("Supplier", SuppliersSql, QStringLiteral("COMPANY_ID"));
+    m_cards = list("WareCardList", CardsSql, QStringLiteral("WARECARD_ID"));
+    defineOrders();
+    m_protocols = list("InQualityCtrl", ProtocolsSql, QStringLiteral("INQUALITYCTRL_ID"));
+    m_protocols->setMasterSource(m_orders);
+    m_protocols->setMasterFields(QStringLiteral("STOREORDER_ID"));
+    defineItems();
+}
+
+TKV_ClientDataSet *TdmStoreOrder::list(const char *name, const QString &statement,
+                                       const QString &key)
+{
+    const QString base = QString::fromLatin1(name);
+    TKV_DataSetProvider *dsp =
+        CreateListProvider(m_session, QStringLiteral("dsp") + base, statement, key, this);
+    auto *cds = new TKV_ClientDataSet(this);
+    cds->setObjectName(QStringLiteral("cds") + base);
+    SetUpLookupList(*cds, dsp);
+    return cds;
+}
+
+void TdmStoreOrder::defineOrders()
+{
+    auto *ods = new TKV_ADODataSet(&m_session, this);
+    ods->setObjectName(QStringLiteral("odsStoreOrder"));
+    ods->setCommandText(OrdersSql);
+    ods->setUniqueFields(QStringLiteral("StoreOrder_Id"));
+    auto *dsp = new TKV_DataSetProvider(ods, this);
+    dsp->setObjectName(QStringLiteral("dspStoreOrder"));
+    dsp->setTableName(QStringLiteral("ZOLT.StoreOrder"));
+    dsp->addNumberField(QStringLiteral("STOREORDER_NO"));
+
+    m_orders = new TKV_ClientDataSet(this);
+    m_orders->setObjectName(QStringLiteral("cdsStoreOrder"));
+    m_orders->setDataProvider(dsp);
+    dataField(m_orders, "STOREORDER_ID", KvFieldType::Integer);
+    dataField(m_orders, "STOREORDERTYPE_ID", KvFieldType::Integer);
+    dataField(m_orders, "SUPPLIER_ID", KvFieldType::Integer);
+    dataField(m_orders, "STORAGEPLACE_ID", KvFieldType::Integer);
+    dataField(m_orders, "STOREORDER_NO", KvFieldType::Integer, "№ Док.");
+    dataField(m_orders, "ORDERDATE", KvFieldType::Date, "Дата");
+    dataField(m_orders, "CUR_ID", KvFieldType::Integer);
+    dataField(m_orders, "RELATEDDOC", KvFieldType::String, "Основание", 30);
+    dataField(m_orders, "NOTICE", KvFieldType::String, "Примечние", 60);
+    dataField(m_orders, "ORDERSUM", KvFieldType::Decimal, "Сумма");
+    const auto lookup = [this](const char *name, const char *label, const char *key,
+                               TKV_ClientDataSet *from, const char *fromKey, const char *result,
+                               int size) {
+        KvField *f = m_orders->AddLookupField(
+            QString::fromLatin1(name), KvFieldType::String, QString::fromLatin1(key), from,
+            QString::fromLatin1(fromKey), QString::fromLatin1(result), size);
+        if (label)
+            f->DisplayLabel = QString::fromUtf8(label);
+    };
+    lookup("L_Currency", "Вал.", "CUR_ID", m_currencies, "CUR_ID", "SHORT_NAME", 10);
+    lookup("L_StoreName", "Склад", "STORAGEPLACE_ID", m_storagePlaces, "STORAGEPLACE_ID",
+           "STORENAME", 30);
+    lookup("L_Supplier", "Поставщик", "SUPPLIER_ID", m_suppliers, "COMPANY_ID", "COMPANY_NAME", 80);
+    lookup("L_SupplierUnn", "УНН", "SUPPLIER_ID", m_suppliers, "COMPANY_ID", "UNN", 10);
+    lookup("L_SupplierOkpo", "ОКПО", "SUPPLIER_ID", m_suppliers, "COMPANY_ID", "OKPO", 10);
+
+    UseDocumentSaving(*m_orders);
+    UseDocumentPeriod(*m_orders, QStringLiteral("P_FROM"), QStringLiteral("P_TO"));
+    m_orders->OnNewRecord = [this](TKV_ClientDataSet &ds) {
+        InitNewStoreOrder(ds, defaults ? defaults() : StoreOrderDefaults());
+    };
+    m_orders->BeforePost = [](TKV_ClientDataSet &ds) {
+        if (!refuseLongTexts(ds))
+            KeepDocumentInPeriod(ds, QStringLiteral("ORDERDATE"));
+    };
+}
+
+void TdmStoreOrder::defineItems()
+{
+    auto *ods = new TKV_ADODataSet(&m_session, this);
+    ods->setObjectName(QStringLiteral("odsStoreOrderItem"));
+    ods->setCommandText(ItemsSql);
+    ods->setUniqueFields(QStringLiteral("STOREORDERITEM_ID"));
+    auto *dsp = new TKV_DataSetProvider(ods, this);
+    dsp->setObjectName(QStringLiteral("dspStoreOrderItem"));
+    dsp->setTableName(QStringLiteral("ZOLT.StoreOrderItem"));
+    dsp->addNumberField(QStringLiteral("ITEM_NO"), QStringLiteral("STOREORDER_ID"), false);
+
+    m_items = new TKV_ClientDataSet(this);
+    m_items->setObjectName(QStringLiteral("cdsStoreOrderItem"));
+    m_items->setDataProvider(dsp);
+    m_items->setMasterSource(m_orders);
+    m_items->setMasterFields(QStringLiteral("STOREORDER_ID"));
+    m_items->setExcludeCopyFields(QStringLiteral("StoreOrderItem_Id"));
+    dataField(m_items, "STOREORDER_ID", KvFieldType::Integer);
+    dataField(m_items, "STOREORDERITEM_ID", KvFieldType::Integer);
+    dataField(m_items, "WARECARD_ID", KvFieldType::Integer);
+    dataField(m_items, "ITEM_NO", KvFieldType::Integer, "№ п/п");
+    dataField(m_items, "QUANTITY", KvFieldType::Decimal, "Кол.");
+    dataField(m_items, "IMPORTERPRICE", KvFieldType::Decimal);
+    dataField(m_items, "PURCHASEPRICE", KvFieldType::Decimal, "Цена пост.");
+    dataField(m_items, "TAXPERCENT", KvFieldType::Integer, "% НДС");
+    dataField(m_items, "NOTICE", KvFieldType::String, nullptr, 60);
+    dataField(m_items, "RO_WEIGHT", KvFieldType::Decimal, "Вес")->ReadOnly = true;
+    const auto lookup = [this](const char *name, const char *label, KvFieldType type,
+                               const char *key, TKV_ClientDataSet *from, const char *fromKey,
+                               const char *result, int size) {
+        KvField *f = m_items->AddLookupField(
+            QString::fromLatin1(name), type, QString::fromLatin1(key), from,
+            QString::fromLatin1(fromKey), QString::fromLatin1(result), size);
+        if (label)
+            f->DisplayLabel = QString::fromUtf8(label);
+    };
+    lookup("L_WareFullName", "Наименование", KvFieldType::String, "WARECARD_ID", m_cards,
+           "WARECARD_ID", "WARETYPEFULLNAME", 61);
+    lookup("L_WareKind_Id", nullptr, KvFieldType::Integer, "WARECARD_ID", m_cards, "WARECARD_ID",
+           "WAREKIND_ID", 0);
+    lookup("L_WareType_id", nullptr, KvFieldType::Integer, "WARECARD_ID", m_cards, "WARECARD_ID",
+           "WARETYPE_ID", 0);
+    lookup("L_Measure", "Ед. изм.", KvFieldType::String, "WARECARD_ID", m_cards, "WARECARD_ID",
+           "MEASURE_NAME", 10);
+    lookup("L_WareTypeNo", "Номенклатурный №", KvFieldType::String, "WARECARD_ID", m_cards,
+           "WARECARD_ID", "WARETYPE_NO", 122);
+    lookup("L_InQualityCtrlDocInfo", "Док. вх. контроля", KvFieldType::String, "STOREORDERITEM_ID",
+           m_protocols, "STOREORDERITEM_ID", "DOC_INFO", 83);
+    for (const auto &[name, label] :
+         {std::pair{"C_SUM", "Сумма"}, std::pair{"C_SUM_TAX", "Сумма НДС"},
+          std::pair{"C_Full_Sum", "Сумма с НДС"}}) {
+        KvField *f = m_items->AddCalcField(QString::fromLatin1(name), KvFieldType::Decimal);
+        f->DisplayLabel = QString::fromUtf8(label);
+        f->DisplayFormat = SumFormat;
+    }
+
+    m_items->setAutoEdit(false);
+    UseReconcileReport(*m_items);
+    m_items->OnCalcFields = [](TKV_ClientDataSet &ds) { CalcStoreOrderItem(ds); };
+    m_items->OnNewRecord = [this](TKV_ClientDataSet &ds) {
+        InitNewStoreOrderItem(ds, m_orders->FieldValue(QStringLiteral("STOREORDER_ID")),
+                              (defaults ? defaults() : StoreOrderDefaults()).taxPercent);
+    };
+    m_items->BeforeInsert = [this](TKV_ClientDataSet &) { m_itemCard = QVariant(); };
+    m_items->BeforeEdit = [this](TKV_ClientDataSet &ds) {
+        m_itemCard = ds.FieldValue(QStringLiteral("WARECARD_ID"));
+    };
+    m_items->BeforePost = [this](TKV_ClientDataSet &ds) {
+        // An item is saved after its order.
+        if (editing(m_orders) && !m_orders->Post()) {
+            ds.Abort();
+            return;
+        }
+        refuseLongTexts(ds);
+    };
+    m_items->AfterPost = [this](TKV_ClientDataSet &ds) { ApplyStoreOrderItem(ds, m_itemCard); };
+    m_items->BeforeDelete = [this](TKV_ClientDataSet &ds) {
+        m_itemCard = ds.FieldValue(QStringLiteral("WARECARD_ID"));
+        m_itemOrder = ds.FieldValue(QStringLiteral("STOREORDER_ID"));
+    };
+    m_items->AfterDelete = [this](TKV_ClientDataSet &ds) {
+        ApplyDeletedStoreOrderItem(ds, m_itemCard, m_itemOrder);
+    };
+    m_items->BeforeClose = [](TKV_ClientDataSet &ds) { ApplyAndCommit(ds); };
+}
+
+QList<TKV_ClientDataSet *> TdmStoreOrder::orderLookups() const
+{
+    return {m_currencies, m_storagePlaces, m_suppliers};
+}
+
+QList<TKV_ClientDataSet *> TdmStoreOrder::documentLists() const
+{
+    return {m_cards, m_protocols, m_items};
+}
+
+bool TdmStoreOrder::ReceiveItem(const QVariant &wareTypeId, const QVariant &taxPercent,
+                                QString *why)
+{
+    const QVariant storagePlace = m_orders->FieldValue(QStringLiteral("STORAGEPLACE_ID"));
+    if (!ReceiveStoreOrderItem(*m_items, wareTypeId, taxPercent, storagePlace, why))
+        return false;
+    // A card made for this item gets its name in the list.
+    const QVariant card = m_items->FieldValue(QStringLiteral("WARECARD_ID"));
+    if (m_cards->Active() &&
+        m_cards->Lookup(QStringLiteral("WARECARD_ID"), card, QStringLiteral("WARECARD_ID"))
+            .isNull()) {
+        m_cards->Refresh();
+    }
+    return true;
+}
+
+bool TdmStoreOrder::DeleteCurrentOrder()
+{
+    QString error;
+    if (DeleteStoreOrder(m_session, m_orders->FieldValue(QStringLiteral("STOREORDER_ID")), &error))
+        return true;
+    ShowError(QStringLiteral("Ордер не удален: ") + error);
+    return false;
+}
+
+bool TdmStoreOrder::SetItemCard(const QVariant &wareCardId)
+{
+    if (!editing(m_items) || wareCardId.isNull())
+        return false;
+    if (m_cards->Active() &&
+        m_cards->Lookup(QStringLiteral("WARECARD_ID"), wareCardId, QStringLiteral("WARECARD_ID"))
+            .isNull())
+        m_cards->Refresh();
+    return m_items->FieldByName(QStringLiteral("WARECARD_ID"))->setValue(wareCardId);
+}

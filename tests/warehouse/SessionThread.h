@@ -1,0 +1,79 @@
+#pragma once
+
+#include "KV_db.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Another user working at the same time: a session signed in on a thread of its own. Jobs
+// run on that thread in the order posted and answer through their futures, so a test can
+// leave one waiting for a lock while it drives the other users.
+class SessionThread
+{
+public:
+    using Job = std::function<bool(KvSession &)>;
+
+    explicit SessionThread(const ConnectionParams &params)
+        : m_thread([this, params] { run(params); })
+    {}
+
+    ~SessionThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    SessionThread(const SessionThread &) = delete;
+    SessionThread &operator=(const SessionThread &) = delete;
+
+    std::future<bool> post(Job job)
+    {
+        auto task = std::make_shared<std::packaged_task<bool(KvSession &)>>(std::move(job));
+        std::future<bool> result = task->get_future();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back([task](KvSession &session) { (*task)(session); });
+        }
+        m_wake.notify_all();
+        return result;
+    }
+
+    // Runs a job and waits for it.
+    bool call(Job job) { return post(std::move(job)).get(); }
+
+private:
+    void run(const ConnectionParams &params)
+    {
+        KvSession session;
+        // A session that did not open fails every job's statements.
+        session.open(params);
+        for (;;) {
+            std::function<void(KvSession &)> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    break;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job(session);
+        }
+        session.close();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void(KvSession &)>> m_jobs;
+    bool m_stop = false;
+    std::thread m_thread;
+};
