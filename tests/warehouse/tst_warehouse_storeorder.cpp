@@ -443,7 +443,7 @@ void TstWarehouseStoreOrder::receiveItemFailure_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("the server refuses the item")
         << refusal(QStringLiteral("zolt.storeorderitem"), QStringLiteral("insert")) << 102
-        << "ERROR: Ошибка обновления - cdsStoreOrderItem Добавление";
+        << "Сервер не принял изменение";
     QTest::newRow("the card lookup fails")
         << QString() << 999 << "Товар не добавлен: карточка товара не найдена";
     QTest::newRow("the stock recomputation fails")

@@ -580,7 +580,7 @@ void TstWarehouseWareCard::deleteCard()
     const QStringList errors = m_prompts->texts(Prompts::Kind::Error);
     QCOMPARE(errors.size(), refused ? 1 : 0);
     if (refused)
-        QVERIFY2(errors.constFirst().contains(QStringLiteral("Удаление")),
+        QVERIFY2(errors.constFirst().contains(QStringLiteral(" удалить нельзя, т.к. есть ссылка из ")),
                  qPrintable(errors.first()));
 }
 
