@@ -122,6 +122,7 @@ TfrmWareCard::TfrmWareCard(KvSession &session, TKV_ClientDataSet *cfg, QWidget *
 
 TfrmWareCard::~TfrmWareCard()
 {
+    disconnect(cards(), nullptr, this, nullptr);
     m_grid->setDataSet(nullptr);
     m_nav->setDataSource(nullptr);
     if (!m_closed)
@@ -315,13 +316,14 @@ QVariant TfrmWareCard::Pick(const QVariant &wareCardId, bool picking)
 bool TfrmWareCard::openData()
 {
     m_closed = false;
+    // The grid reads the cards once, in their final order: by the grouping columns and the
+    // markers.
+    TKV_ClientDataSet *list = cards();
+    list->DisableControls();
     const bool ok = m_data->Open();
-    if (ok) {
-        // Ordered by the grouping columns and the markers; the current card stays.
-        const QVariant id = cards()->FieldValue(WareCardId);
+    if (ok)
         m_grid->SortByMarkers();
-        m_data->LocateCard(id);
-    }
+    list->EnableControls();
     QAction *zero = action(QStringLiteral("actNullFilter"));
     zero->setChecked(m_data->showZeroBalances());
     updateActions();
