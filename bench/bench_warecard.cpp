@@ -2,18 +2,21 @@
 // issue items. In one run, median of several runs each:
 //
 // - the per-card loop (list the cards, then per card: read the stored value, sum the receipts,
-//   sum the issues, write when different), run with prepared statements on the session's
-//   connection, each statement committing on its own;
+//   sum the issues, write when different, commit), written with the session's helpers
+//   (selectValue, execute, CommitWork) as the program would run it;
+// - the same loop at its floor: prepared statements on the bare connection, each statement
+//   committing on its own;
 // - RecalcAllWareCardQuantities (set-based);
-// - their ratio;
+// - the ratios;
 // - opening the card window on its list of 100,000 cards (call to painted window).
 //
 // Before each recomputation the stored values are put back to the same start: right for most
 // cards, wrong for one in ten, empty for one in fifty. Both must end at the ledger.
 //
 //   bench_warecard ["host=/tmp/kvbench"] [runs]
-// Without an argument the server is KORVEL_TEST_PGHOST (a socket folder). The benchmark makes
-// its own database from korvel_template and drops it at the end.
+// Without an argument the server is KORVEL_TEST_PGHOST (a socket folder). The owner's password
+// comes from PGPASSWORD, else from the owner's password file of a korvel-db cluster named by
+// host. The benchmark makes its own database from korvel_template and drops it at the end.
 
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
@@ -24,7 +27,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -122,10 +127,22 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// PGPASSWORD, else the first line of HOST/owner.password (a korvel-db cluster).
+QString ownerPassword(const QString &host)
+{
+    if (qEnvironmentVariableIsSet("PGPASSWORD"))
+        return qEnvironmentVariable("PGPASSWORD");
+    QFile file(QDir(host).filePath(QStringLiteral("owner.password")));
+    if (host.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readLine()).trimmed();
+}
+
 struct Owner
 {
     QString host;
     QString port;
+    QString password;
 
     // Runs statements as the schema owner; the first value of the last one.
     QVariant exec(const QString &database, const QString &sql) const
@@ -138,7 +155,7 @@ struct Owner
                 db.setPort(port.toInt());
             db.setDatabaseName(database);
             db.setUserName(QStringLiteral("ZOLT"));
-            db.setPassword(QStringLiteral("tmvk"));
+            db.setPassword(password);
             bool ok = db.open();
             if (!ok)
                 std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
@@ -161,8 +178,52 @@ struct Owner
     }
 };
 
-// The per-card loop: three queries per card and a write when the value differs (an empty
-// stored value is first set to 0). Prepared once; each statement commits on its own.
+// The per-card loop with the session's helpers: three queries per card, a write when the
+// value differs (an empty stored value is first set to 0), then the commit.
+bool perCardLoopOnSession(KvSession &session)
+{
+    const QString read = QStringLiteral("select CurrentQuantity from ZOLT.WareCard "
+                                        "where WareCard_Id = ?");
+    const QString write = QStringLiteral("update ZOLT.WareCard set CurrentQuantity = ? "
+                                         "where WareCard_Id = ?");
+    const QString received = QStringLiteral("select coalesce(sum(Quantity), 0) "
+                                            "from ZOLT.StoreOrderItem where WareCard_Id = ?");
+    const QString issued = QStringLiteral("select coalesce(sum(Quantity), 0) "
+                                          "from ZOLT.ConstrObjInvoiceItem where WareCard_Id = ?");
+    std::vector<QVariant> ids;
+    {
+        QSqlQuery list(session.database());
+        list.setForwardOnly(true);
+        if (!session.run(list, QStringLiteral("select WareCard_Id from ZOLT.WareCard"), {}, nullptr,
+                         false))
+            return false;
+        while (list.next())
+            ids.push_back(list.value(0));
+    }
+    bool ok = true;
+    for (const QVariant &id : ids) {
+        if (!ok)
+            break;
+        bool step = true;
+        QVariant old = session.selectValue(read, {id}, &step);
+        ok = step;
+        if (ok && old.isNull()) {
+            ok = session.execute(write, {QVariant::fromValue(KvDecimal(0)), id}).ok;
+            old = QVariant::fromValue(KvDecimal(0));
+        }
+        bool inOk = false;
+        bool outOk = false;
+        const KvDecimal quantity = DecimalFromVariant(session.selectValue(received, {id}, &inOk)) -
+                                   DecimalFromVariant(session.selectValue(issued, {id}, &outOk));
+        ok = ok && inOk && outOk;
+        if (ok && quantity != DecimalFromVariant(old))
+            ok = session.execute(write, {QVariant::fromValue(quantity), id}).ok;
+        ok = session.CommitWork() && ok;
+    }
+    return ok;
+}
+
+// The per-card loop at its floor: prepared once, each statement committing on its own.
 bool perCardLoop(PGconn *conn)
 {
     const struct
@@ -264,8 +325,8 @@ int main(int argc, char *argv[])
         }
         conninfo = QStringLiteral("host=%1").arg(host);
     }
-    const Owner owner{param(conninfo, QStringLiteral("host")),
-                      param(conninfo, QStringLiteral("port"))};
+    const QString host = param(conninfo, QStringLiteral("host"));
+    const Owner owner{host, param(conninfo, QStringLiteral("port")), ownerPassword(host)};
     const QString name = QString::fromLatin1(Database);
     QElapsedTimer setup;
     setup.start();
@@ -303,16 +364,23 @@ int main(int argc, char *argv[])
             }
         };
 
-        std::vector<double> loop, set;
+        std::vector<double> loop, floor, set;
         int written = 0;
         for (int run = 0; run < runs; ++run) {
-            owner.exec(name, restart);
             QElapsedTimer timer;
+            owner.exec(name, restart);
             timer.start();
-            if (!perCardLoop(session.pgConnection()))
+            if (!perCardLoopOnSession(session))
                 result = 1;
             loop.push_back(timer.nsecsElapsed() / 1e6);
             check("the per-card loop");
+
+            owner.exec(name, restart);
+            timer.restart();
+            if (!perCardLoop(session.pgConnection()))
+                result = 1;
+            floor.push_back(timer.nsecsElapsed() / 1e6);
+            check("the per-card loop at its floor");
 
             owner.exec(name, restart);
             timer.restart();
@@ -320,18 +388,25 @@ int main(int argc, char *argv[])
                 result = 1;
             set.push_back(timer.nsecsElapsed() / 1e6);
             check("the set-based recomputation");
-            std::printf("  run %d: per-card loop %8.1f ms, set-based %7.1f ms\n", run + 1,
-                        loop.back(), set.back());
+            std::printf("  run %d: per-card loop %8.1f ms, at its floor %8.1f ms, set-based "
+                        "%6.1f ms\n",
+                        run + 1, loop.back(), floor.back(), set.back());
             std::fflush(stdout);
         }
         std::printf("recomputing the stock of every card (%d of them off the ledger), median "
                     "of %d runs:\n",
                     stale, runs);
-        std::printf("  per-card loop (3 queries per card)       %10.1f ms\n", median(loop));
-        std::printf("  RecalcAllWareCardQuantities (set-based)  %10.1f ms  (%d cards written)\n",
+        std::printf("  per-card loop (3 queries per card, session helpers) %10.1f ms\n",
+                    median(loop));
+        std::printf("  per-card loop at its floor (prepared, bare libpq)  %10.1f ms\n",
+                    median(floor));
+        std::printf("  RecalcAllWareCardQuantities (set-based)             %10.1f ms  "
+                    "(%d cards written)\n",
                     median(set), written);
-        std::printf("  ratio                                    %10.1f x\n",
+        std::printf("  ratio to the per-card loop                          %10.1f x\n",
                     median(loop) / median(set));
+        std::printf("  ratio to the loop at its floor                      %10.1f x\n",
+                    median(floor) / median(set));
 
         BenchPrompts prompts;
         Prompts *previous = Prompts::install(&prompts);

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
 
 // ---- the rows shown ------------------------------------------------------------------------
 
@@ -74,13 +75,26 @@ int KvClientDataSetPrivate::viewPosOf(uint32_t rec) const
 
 bool KvClientDataSetPrivate::passesRange(uint32_t rec) const
 {
+    return passesRange(rec, detailLinks());
+}
+
+std::vector<const KvField *> KvClientDataSetPrivate::detailLinks() const
+{
+    std::vector<const KvField *> links;
+    for (const QString &name : detailLinkFields())
+        links.push_back(q->FindField(name));
+    return links;
+}
+
+bool KvClientDataSetPrivate::passesRange(uint32_t rec,
+                                         const std::vector<const KvField *> &links) const
+{
     if (!master)
         return true;
     if (rangeKeys.empty())
         return false;
-    const QStringList links = detailLinkFields();
-    for (size_t i = 0; i < rangeKeys.size() && int(i) < links.size(); ++i) {
-        const KvField *field = q->FindField(links[int(i)]);
+    for (size_t i = 0; i < rangeKeys.size() && i < links.size(); ++i) {
+        const KvField *field = links[i];
         if (!field || lookupKey({value(field, rec)}) != rangeKeys[i])
             return false;
     }
@@ -100,8 +114,9 @@ void KvClientDataSetPrivate::rebuildView()
         for (const QVariant &v : std::as_const(key))
             rangeKeys.push_back(lookupKey({v}));
     }
+    const std::vector<const KvField *> links = detailLinks();
     for (uint32_t rec : baseOrder()) {
-        if (passesRange(rec) && (!filtering || passesFilter(rec)))
+        if (passesRange(rec, links) && (!filtering || passesFilter(rec)))
             filteredView.push_back(rec);
     }
 }
@@ -328,8 +343,68 @@ void KvClientDataSetPrivate::sortIndex(KvIndex &index) const
                       index.parts[0], index.order);
         return;
     }
+    // A lookup or calculated part would be worked out at every comparison: its values are
+    // worked out once per record and compared by their ranks.
+    std::vector<std::vector<int>> ranks(index.parts.size());
+    for (size_t p = 0; p < index.parts.size(); ++p) {
+        const KvKeyPart &part = index.parts[p];
+        if (!part.field->isData() || part.field->m_column < 0)
+            ranks[p] = valueRanks(part.field, part.caseInsensitive);
+    }
+    const auto compare = [&](uint32_t a, uint32_t b) {
+        for (size_t p = 0; p < index.parts.size(); ++p) {
+            const KvKeyPart &part = index.parts[p];
+            const int c = ranks[p].empty()
+                              ? compareSlots(store.columns[size_t(part.field->m_column)],
+                                             recSlot[a], recSlot[b], part.caseInsensitive)
+                              : sign(ranks[p][a], ranks[p][b]);
+            if (c != 0)
+                return part.descending ? -c : c;
+        }
+        return 0;
+    };
     std::stable_sort(index.order.begin(), index.order.end(),
-                     [&](uint32_t a, uint32_t b) { return compareRecs(index, a, b) < 0; });
+                     [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
+}
+
+std::vector<int> KvClientDataSetPrivate::valueRanks(const KvField *field,
+                                                    bool caseInsensitive) const
+{
+    // The distinct values (by their typed key), then their order, then each record's rank.
+    std::vector<int> ofRec(recSlot.size(), -1);
+    std::vector<QVariant> distinct;
+    QHash<QString, int> known;
+    for (uint32_t rec : defaultOrder) {
+        const QVariant v = value(field, rec);
+        if (v.isNull() || !v.isValid())
+            continue;
+        const QString key = lookupKey({v});
+        auto it = known.constFind(key);
+        if (it == known.cend()) {
+            it = known.insert(key, int(distinct.size()));
+            distinct.push_back(v);
+        }
+        ofRec[rec] = it.value();
+    }
+    std::vector<int> sorted(distinct.size());
+    std::iota(sorted.begin(), sorted.end(), 0);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+        return compareVariants(distinct[size_t(a)], distinct[size_t(b)], caseInsensitive) < 0;
+    });
+    // Values that compare equal (another case, another scale) share a rank.
+    std::vector<int> rankOf(distinct.size(), 0);
+    int rank = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && compareVariants(distinct[size_t(sorted[i - 1])], distinct[size_t(sorted[i])],
+                                     caseInsensitive) != 0)
+            ++rank;
+        rankOf[size_t(sorted[i])] = rank;
+    }
+    for (int &r : ofRec) {
+        if (r >= 0)
+            r = rankOf[size_t(r)];
+    }
+    return ofRec;
 }
 
 bool KvClientDataSetPrivate::buildParts(KvIndex &index, QString *error)

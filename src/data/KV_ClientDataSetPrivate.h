@@ -67,6 +67,19 @@ struct KvLookupCache
     QHash<QString, uint32_t> recs;
 };
 
+// How a lookup field finds its value, worked out on first use: this dataset's key fields,
+// the other dataset's key fields (as its cache names them) and its result field.
+struct KvLookupPlan
+{
+    QString keyFields;
+    QString lookupKeyFields;
+    QString resultName;
+    const TKV_ClientDataSet *list = nullptr;
+    std::vector<const KvField *> keys;
+    QString lookupKeysUpper;
+    const KvField *result = nullptr;
+};
+
 struct KvFilterTerm
 {
     QString field;
@@ -168,6 +181,7 @@ struct KvClientDataSetPrivate
 
     // lookups served to other datasets, and the lists this one looks up in
     mutable QHash<QString, KvLookupCache> lookupCaches;
+    mutable QHash<const KvField *, KvLookupPlan> lookupPlans; // of this dataset's lookup fields
     std::vector<QMetaObject::Connection> lookupConnections;
 
     int disableCount = 0;
@@ -206,6 +220,9 @@ struct KvClientDataSetPrivate
     bool rowInView(uint32_t rec) const;
     int compareRecs(const KvIndex &index, uint32_t a, uint32_t b) const;
     void sortIndex(KvIndex &index) const;
+    // The rank of each record's value of a lookup or calculated field among that field's
+    // values (-1 for null), indexed by record: worked out once, compared as numbers.
+    std::vector<int> valueRanks(const KvField *field, bool caseInsensitive) const;
     void addToIndexes(uint32_t rec);
     void removeFromIndexes(uint32_t rec);
     bool buildParts(KvIndex &index, QString *error);
@@ -220,6 +237,9 @@ struct KvClientDataSetPrivate
     bool compileFilter(QString *error);
     bool passesFilter(uint32_t rec) const;
     bool passesRange(uint32_t rec) const;
+    // The same with the detail's link fields found once (a pass over many records).
+    bool passesRange(uint32_t rec, const std::vector<const KvField *> &links) const;
+    std::vector<const KvField *> detailLinks() const;
     QStringList detailLinkFields() const;
 
     // ---- values (KV_ClientDataSetValues.cpp) ----
@@ -230,6 +250,9 @@ struct KvClientDataSetPrivate
     void computeCalc(uint32_t rec, std::vector<QVariant> &out) const;
     void recalcBuffer();
     uint32_t lookupRec(const QString &keyFields, const QVariantList &keys) const;
+    // The same with the key fields already in upper case.
+    uint32_t lookupRecUpper(const QString &upperKeyFields, const QVariantList &keys) const;
+    const KvLookupPlan *lookupPlan(const KvField *field) const;
     static QString lookupKey(const QVariantList &values);
     bool setFieldValue(KvField *field, const QVariant &value);
     void connectLookups();

@@ -4,6 +4,8 @@
 
 #include "KV_LIB.h"
 
+#include <charconv>
+
 QVariant KvClientDataSetPrivate::dataValue(const KvField *field, uint32_t rec) const
 {
     const int column = field->m_column;
@@ -18,6 +20,16 @@ QVariant KvClientDataSetPrivate::dataValue(const KvField *field, uint32_t rec) c
 
 QString KvClientDataSetPrivate::lookupKey(const QVariantList &values)
 {
+    // The commonest key, one whole number, made in one allocation.
+    if (values.size() == 1) {
+        const int type = values.front().typeId();
+        if (!values.front().isNull() && (type == QMetaType::Int || type == QMetaType::LongLong)) {
+            char text[24] = {'n'};
+            const auto end =
+                std::to_chars(text + 1, text + sizeof text, values.front().toLongLong()).ptr;
+            return QString::fromLatin1(text, end - text);
+        }
+    }
     QString key;
     for (const QVariant &v : values) {
         if (!key.isEmpty())
@@ -28,13 +40,18 @@ QString KvClientDataSetPrivate::lookupKey(const QVariantList &values)
         }
         switch (v.typeId()) {
         case QMetaType::Int:
-        case QMetaType::UInt:
         case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
         case QMetaType::Short:
         case QMetaType::Long:
+            // The text the exact value would give, without making one.
+            key += QLatin1Char('n') + QString::number(v.toLongLong());
+            break;
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            key += QLatin1Char('n') + QString::number(v.toULongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
             key += QLatin1Char('n') + DecimalFromVariant(v).normalized().toString();
             break;
         case QMetaType::QDate:
@@ -56,13 +73,19 @@ QString KvClientDataSetPrivate::lookupKey(const QVariantList &values)
 
 uint32_t KvClientDataSetPrivate::lookupRec(const QString &keyFields, const QVariantList &keys) const
 {
+    return lookupRecUpper(keyFields.toUpper(), keys);
+}
+
+uint32_t KvClientDataSetPrivate::lookupRecUpper(const QString &upperKeyFields,
+                                                const QVariantList &keys) const
+{
     if (!active)
         return NoRec;
-    KvLookupCache &cache = lookupCaches[keyFields.toUpper()];
+    KvLookupCache &cache = lookupCaches[upperKeyFields];
     if (cache.version != version) {
         cache.recs.clear();
         QList<const KvField *> fieldsOfKey;
-        for (const QString &name : keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        for (const QString &name : upperKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const KvField *field = q->FindField(name.trimmed());
             if (!field)
                 return NoRec;
@@ -83,23 +106,49 @@ uint32_t KvClientDataSetPrivate::lookupRec(const QString &keyFields, const QVari
     return cache.recs.value(lookupKey(keys), NoRec);
 }
 
+const KvLookupPlan *KvClientDataSetPrivate::lookupPlan(const KvField *field) const
+{
+    const TKV_ClientDataSet *list = field->LookupDataSet;
+    KvLookupPlan &plan = lookupPlans[field];
+    // Fields are never dropped: a plan holds while its settings and the other list stay.
+    if (plan.list != list || plan.result == nullptr || plan.keyFields != field->KeyFields ||
+        plan.lookupKeyFields != field->LookupKeyFields ||
+        plan.resultName != field->LookupResultField) {
+        plan = KvLookupPlan();
+        plan.keyFields = field->KeyFields;
+        plan.lookupKeyFields = field->LookupKeyFields;
+        plan.resultName = field->LookupResultField;
+        plan.list = list;
+        plan.lookupKeysUpper = field->LookupKeyFields.toUpper();
+        for (const QString &name : field->KeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const KvField *keyField = q->FindField(name.trimmed());
+            if (!keyField)
+                return nullptr;
+            plan.keys.push_back(keyField);
+        }
+        plan.result = list->FindField(field->LookupResultField);
+        if (!plan.result)
+            return nullptr;
+    }
+    return &plan;
+}
+
 QVariant KvClientDataSetPrivate::lookupValue(const KvField *field, uint32_t rec) const
 {
     TKV_ClientDataSet *list = field->LookupDataSet;
     if (!list || !list->Active())
         return {};
+    const KvLookupPlan *plan = lookupPlan(field);
+    if (!plan)
+        return {};
     QVariantList keys;
-    for (const QString &name : field->KeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const KvField *keyField = q->FindField(name.trimmed());
-        if (!keyField)
-            return {};
+    keys.reserve(qsizetype(plan->keys.size()));
+    for (const KvField *keyField : plan->keys)
         keys << value(keyField, rec);
-    }
-    const uint32_t found = list->d->lookupRec(field->LookupKeyFields, keys);
+    const uint32_t found = list->d->lookupRecUpper(plan->lookupKeysUpper, keys);
     if (found == NoRec)
         return {};
-    const KvField *result = list->FindField(field->LookupResultField);
-    return result ? list->d->value(result, found) : QVariant();
+    return list->d->value(plan->result, found);
 }
 
 void KvClientDataSetPrivate::computeCalc(uint32_t rec, std::vector<QVariant> &out) const
@@ -169,6 +218,7 @@ void KvClientDataSetPrivate::connectLookups()
     for (const QMetaObject::Connection &c : lookupConnections)
         QObject::disconnect(c);
     lookupConnections.clear();
+    lookupPlans.clear();
     QSet<TKV_ClientDataSet *> lists;
     for (const KvField *field : std::as_const(fields)) {
         if (field->FieldKind() == KvFieldKind::Lookup && field->LookupDataSet)
@@ -181,6 +231,7 @@ void KvClientDataSetPrivate::connectLookups()
                 if (field->LookupDataSet == list)
                     field->LookupDataSet = nullptr;
             }
+            lookupPlans.clear();
             calcCache.clear();
         }));
         lookupConnections.push_back(

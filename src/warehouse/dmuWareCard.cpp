@@ -132,7 +132,12 @@ bool TdmWareCard::Open()
 void TdmWareCard::Close()
 {
     CloseMovements();
-    m_cards->Close();
+    if (m_cards->Active()) {
+        // Bound controls are told once, when the list is gone.
+        m_cards->DisableControls();
+        m_cards->Close();
+        m_cards->EnableControls();
+    }
     m_storagePlaces->Close();
     m_wareTypes->Close();
 }

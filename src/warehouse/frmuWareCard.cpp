@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -122,6 +123,7 @@ TfrmWareCard::TfrmWareCard(KvSession &session, TKV_ClientDataSet *cfg, QWidget *
 
 TfrmWareCard::~TfrmWareCard()
 {
+    disconnect(cards(), nullptr, this, nullptr);
     m_grid->setDataSet(nullptr);
     m_nav->setDataSource(nullptr);
     if (!m_closed)
@@ -219,13 +221,19 @@ QWidget *TfrmWareCard::createListPage()
     m_nav->OnRefreshBtnClick = [this](TKV_DBNavigator *) { RecalcCurrent(); };
     m_toolBar->addWidget(m_nav);
     m_toolBar->addSeparator();
-    for (const char *name :
-         {"actProperties", "actNullFilter", "actRecalcCurrentWareQua", "actRecalcWareQuantityAll",
-          "actGroupPanel", "", "actSelectItem", "actClose"}) {
+    for (const char *name : {"actProperties", "actNullFilter", "actGroupPanel",
+                             "actRecalcCurrentWareQua", "actRecalcWareQuantityAll", "",
+                             "actSelectItem", "actClose"}) {
         if (*name)
             m_toolBar->addAction(action(QString::fromLatin1(name)));
         else
             m_toolBar->addSeparator();
+    }
+    // The two switches show their state by their buttons; their texts are in the hints.
+    for (const char *name : {"actNullFilter", "actGroupPanel"}) {
+        if (auto *button = qobject_cast<QToolButton *>(
+                m_toolBar->widgetForAction(action(QString::fromLatin1(name)))))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
 
     m_search = new TSearchFrame(page);
@@ -315,13 +323,14 @@ QVariant TfrmWareCard::Pick(const QVariant &wareCardId, bool picking)
 bool TfrmWareCard::openData()
 {
     m_closed = false;
+    // The grid reads the cards once, in their final order: by the grouping columns and the
+    // markers.
+    TKV_ClientDataSet *list = cards();
+    list->DisableControls();
     const bool ok = m_data->Open();
-    if (ok) {
-        // Ordered by the grouping columns and the markers; the current card stays.
-        const QVariant id = cards()->FieldValue(WareCardId);
+    if (ok)
         m_grid->SortByMarkers();
-        m_data->LocateCard(id);
-    }
+    list->EnableControls();
     QAction *zero = action(QStringLiteral("actNullFilter"));
     zero->setChecked(m_data->showZeroBalances());
     updateActions();
@@ -366,11 +375,14 @@ void TfrmWareCard::AppendRecord()
     if (!list->Active() || !list->CanModify())
         return;
     showCardPage();
-    m_cardPage->wareTypeBox()->setFocus();
     // A card without ware type (the list is empty) gives nothing to copy.
     const bool copy = !list->IsEmpty() && !list->FieldValue(WareTypeId).isNull();
-    if (!(copy ? list->AppendCopy() : list->Append()))
+    if (!(copy ? list->AppendCopy() : list->Append())) {
         showListPage();
+        return;
+    }
+    // The name's box takes input once the card is being edited.
+    m_cardPage->wareTypeBox()->setFocus();
 }
 
 void TfrmWareCard::EditRecord()
@@ -384,9 +396,9 @@ void TfrmWareCard::EditRecord()
     }
     if (!cardPageShown())
         showCardPage();
-    m_cardPage->wareTypeBox()->setFocus();
     if (!editing(list))
         list->Edit();
+    m_cardPage->wareTypeBox()->setFocus();
 }
 
 void TfrmWareCard::DeleteRecord()

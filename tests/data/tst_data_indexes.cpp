@@ -36,6 +36,8 @@ private Q_SLOTS:
     void markerIndexNames();
     void sortGridByMarkers();
     void longIndexNamesAreRebuilt();
+    void indexOnLookupField_data();
+    void indexOnLookupField();
     void locate_data();
     void locate();
     void locateByText_data();
@@ -196,6 +198,44 @@ void TstIndexes::longIndexNamesAreRebuilt()
     QCOMPARE(ds->IndexDefs().last().DescFields, QString());
     QVERIFY(SortGridByMarkers(ds.get(), first));
     QCOMPARE(ds->IndexDefs().last().DescFields, QStringLiteral("FACTOR"));
+}
+
+void TstIndexes::indexOnLookupField_data()
+{
+    QTest::addColumn<QString>("descFields");
+    QTest::addColumn<QList<int>>("expected");
+    // A letter per unit, any case, none for unit 4: none first, equal letters by the key.
+    QTest::newRow("ascending") << "UNIT_ID" << QList<int>{4, 8, 7, 6, 5, 3, 2, 1};
+    QTest::newRow("descending") << "L_LETTER;UNIT_ID" << QList<int>{1, 3, 2, 8, 7, 6, 5, 4};
+}
+
+void TstIndexes::indexOnLookupField()
+{
+    QFETCH(QString, descFields);
+    QFETCH(QList<int>, expected);
+    TKV_ClientDataSet letters;
+    letters.AddField(QStringLiteral("UNIT_ID"), KvFieldType::Integer);
+    letters.AddField(QStringLiteral("LETTER"), KvFieldType::String, 1);
+    QVERIFY(letters.CreateDataSet());
+    const std::pair<int, const char *> rows[] = {{1, "ш"}, {2, "к"}, {3, "К"}, {5, "a"},
+                                                 {6, "A"}, {7, "a"}, {8, "A"}};
+    for (const auto &[id, letter] : rows) {
+        QVERIFY(letters.Append());
+        letters.FieldByName(QStringLiteral("UNIT_ID"))->setValue(id);
+        letters.FieldByName(QStringLiteral("LETTER"))->setValue(QString::fromUtf8(letter));
+        QVERIFY(letters.Post());
+    }
+    auto ds = f->clientDataSet(QStringLiteral("cdsMaster"), m_units);
+    ds->AddLookupField(QStringLiteral("L_LETTER"), KvFieldType::String, QStringLiteral("UNIT_ID"),
+                       &letters, QStringLiteral("UNIT_ID"), QStringLiteral("LETTER"), 1);
+    QVERIFY(ds->Open());
+    QVERIFY(ds->AddIndex(QStringLiteral("byLetter"), QStringLiteral("L_LETTER;UNIT_ID"), 0,
+                         descFields, QStringLiteral("L_LETTER")));
+    QVERIFY(ds->setIndexName(QStringLiteral("byLetter")));
+    QList<int> ids;
+    for (int row = 0; row < ds->RecordCount(); ++row)
+        ids << ds->FieldByName(QStringLiteral("UNIT_ID"))->valueAt(row).toInt();
+    QCOMPARE(ids, expected);
 }
 
 void TstIndexes::locate_data()

@@ -9,6 +9,7 @@
 #include "KV_FormPlacement.h"
 #include "KV_GridGroupModel.h"
 #include "KV_LIB.h"
+#include "KvChildWindow.h"
 #include "WareCardStock.h"
 #include "WareTestData.h"
 #include "dmuDM.h"
@@ -282,6 +283,7 @@ void TstWarehouseWareCard::edgeCases()
             action(w, "actAppendRecord")->trigger();
             QVERIFY(w.cardPageShown());
             QCOMPARE(w.cards()->State(), KvDataSetState::Insert);
+            QCOMPARE(QApplication::focusWidget(), w.cardPage()->wareTypeBox());
             // The sum belongs to the card copied, not to the new one.
             QVERIFY(w.cards()->FieldValue(QStringLiteral("CURRENT_SUM")).isNull());
             QVERIFY(w.cards()->Post());
@@ -423,6 +425,15 @@ void TstWarehouseWareCard::windowColumnsAndActions()
         QVERIFY(!action(w, "actSelectItem")->isEnabled());
         QVERIFY(!action(w, "actWareTypeGuide")->isEnabled());
         QVERIFY(action(w, "actProperties")->isEnabled());
+        // Activated again: the lists are fetched anew, a card added meanwhile shows.
+        QVERIFY(m_s->ware.exec(QStringLiteral(
+            "insert into zolt.warecard (warecard_id, waretype_id, storageplace_id, card_no, "
+            "registrationprice, taxpercent, currentquantity) values (1007, 101, 1, 9, 1, 20, 1)")));
+        KvMessageEvent activate(UM_CHILD_ACTIVATE, {}, 1);
+        QCoreApplication::sendEvent(&w, &activate);
+        QVERIFY(w.cards()->Active());
+        QVERIFY(w.cards()->Locate(QStringLiteral("WARECARD_ID"), key(1007)));
+        QVERIFY(w.chosenCard().isNull());
         action(w, "actClose")->trigger();
     });
     QVERIFY(shown);
@@ -519,6 +530,7 @@ void TstWarehouseWareCard::chooseTheWare()
         action(w, "actEditRecord")->trigger();
         QVERIFY(w.cardPageShown());
         QCOMPARE(w.cards()->State(), KvDataSetState::Edit);
+        QCOMPARE(QApplication::focusWidget(), w.cardPage()->wareTypeBox());
         QVERIFY(action(w, "actWareTypeGuide")->isEnabled());
         QVERIFY(w.cardPage()->wareTypeButton()->isVisible());
         // The nomenclature opens on the card's ware; another is chosen there.
