@@ -181,7 +181,9 @@ struct KvClientDataSetPrivate
 
     // lookups served to other datasets, and the lists this one looks up in
     mutable QHash<QString, KvLookupCache> lookupCaches;
-    mutable QHash<const KvField *, KvLookupPlan> lookupPlans; // of this dataset's lookup fields
+    // Of this dataset's lookup fields; the map keeps its entries in place while it grows (a
+    // lookup may work out another one in the middle).
+    mutable std::unordered_map<const KvField *, KvLookupPlan> lookupPlans;
     std::vector<QMetaObject::Connection> lookupConnections;
 
     int disableCount = 0;

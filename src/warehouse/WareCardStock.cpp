@@ -21,26 +21,17 @@ const QString WriteCardQuantity =
 // Readers pass; others wait to lock or write cards (adding items included) until the commit.
 const QString LockAllCards = QStringLiteral("lock table ZOLT.WareCard in exclusive mode");
 
-// For the next statement: the sums of every card are kept in memory while they are worked out
-// (not spilled to disk), and the cards are joined to them by hashing. The number of sums of a
-// union cannot be estimated by the server, which would otherwise look every card up by its
-// key one by one. Undone after it (the caller's unit of work may go on; a failure undoes them
-// with the statement).
-const QString SumsInMemory = QStringLiteral("select set_config('work_mem', '64MB', true), "
-                                            "set_config('enable_nestloop', 'off', true)");
-
-const QString SettingsBack = QStringLiteral("set local work_mem to default");
-const QString JoinsBack = QStringLiteral("set local enable_nestloop to default");
-
-// Every card's received minus issued in one pass over the items: receipts, issues with their
-// sign and a 0 for every card (so that a card without items gets 0) are summed by card; only
-// the cards whose value changed are written.
+// Every card's received minus issued: each item table summed once, only changed cards written.
+// The items' card indexes hold the quantity, so the sums come from the indexes in card order
+// and are merged with the cards without hash tables.
 const QString WriteAllQuantities = QStringLiteral(
     "update ZOLT.WareCard w set CurrentQuantity = s.Quantity "
-    "from (select m.WareCard_Id, sum(m.Quantity) as Quantity from ("
-    "select WareCard_Id, Quantity from ZOLT.StoreOrderItem "
-    "union all select WareCard_Id, -Quantity from ZOLT.ConstrObjInvoiceItem "
-    "union all select WareCard_Id, 0 from ZOLT.WareCard) m group by m.WareCard_Id) s "
+    "from (select c.WareCard_Id, coalesce(r.Quantity, 0) - coalesce(i.Quantity, 0) as Quantity "
+    "from ZOLT.WareCard c "
+    "left join (select WareCard_Id, sum(Quantity) as Quantity from ZOLT.StoreOrderItem "
+    "group by WareCard_Id) r on r.WareCard_Id = c.WareCard_Id "
+    "left join (select WareCard_Id, sum(Quantity) as Quantity from ZOLT.ConstrObjInvoiceItem "
+    "group by WareCard_Id) i on i.WareCard_Id = c.WareCard_Id) s "
     "where w.WareCard_Id = s.WareCard_Id and w.CurrentQuantity is distinct from s.Quantity");
 
 QString cardText(const QVariant &wareCardId)
@@ -66,7 +57,7 @@ bool RecalcAllWareCardQuantities(KvSession &session, int *written)
     if (written)
         *written = 0;
     const KvExecResult result =
-        session.executeBatch({{LockAllCards, {}}, {SumsInMemory, {}}, {WriteAllQuantities, {}}});
+        session.executeBatch({{LockAllCards, {}}, {WriteAllQuantities, {}}});
     if (!result.ok) {
         session.LogError(QStringLiteral("Пересчет количества по всем карточкам: ") +
                          result.message);
@@ -75,6 +66,5 @@ bool RecalcAllWareCardQuantities(KvSession &session, int *written)
     }
     if (written)
         *written = result.rowsAffected;
-    session.executeBatch({{SettingsBack, {}}, {JoinsBack, {}}});
     return session.CommitWork();
 }
