@@ -384,6 +384,10 @@ void TstWarehouseStock::severalUsersEndWithTheLedger_data()
     QTest::newRow("commits crossing")
         << QStringList{"A:r1=10.25", "B:i1=4", "B:r2=6", "B:c",  "B:q1", "B:q2",  "A:c", "A:q1",
                        "A:i3=2",     "B:u",    "B:r3=1", "B:q3", "A:c",  "A:q3~", "A:a"};
+    // All cards wait for a unit that added an item and holds a card; then the other user
+    // changes a card again and recomputes it.
+    QTest::newRow("all cards wait for a unit")
+        << QStringList{"B:u", "B:r1=5", "B:q1", "A:i2=2", "A:c", "A:a~", "B:r2=1", "B:c", "B:q2"};
     // Random scripts: three cards, each change recomputed by its user after its commit or
     // inside its unit; a recomputation that meets the other's lock waits for its commit.
     for (const quint32 seed : {7u, 11u, 2024u})
