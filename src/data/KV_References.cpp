@@ -67,7 +67,8 @@ bool foreignKeys(KvSession &session, const QString &table, const QString &keyCol
     return true;
 }
 
-// Whether a row of table has value in column; false with *error when the check failed.
+// Whether a row of table has value in column; false with *error when the check failed. The
+// names come from the server's catalogue already quoted (quote_ident); the value is bound.
 bool anyRow(KvSession &session, const QString &table, const QString &column, const QVariant &value,
             bool *found, QString *error)
 {

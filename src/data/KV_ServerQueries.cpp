@@ -96,6 +96,7 @@ bool IsReferenced(KvSession &session, const QString &column, const QString &tabl
     QString message;
     bool ok = false;
     QVariant count;
+    // Table and column are the program's own names, checked to be plain; the value is bound.
     if (!plainName(column) || !plainName(table)) {
         message = QStringLiteral("Invalid table or column name: %1.%2").arg(table, column);
     } else {
