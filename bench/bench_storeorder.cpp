@@ -15,7 +15,8 @@
 // database from korvel_template and drops it at the end.
 
 #include "AppVars.h"
-#include "BenchSupport.h"
+#include "BenchOwner.h"
+#include "BenchPrompts.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_LIB.h"
@@ -100,59 +101,6 @@ analyze zolt.warecard;
 analyze zolt.storeorder;
 analyze zolt.storeorderitem;
 )SQL";
-
-// Modal windows shown without blocking: the time they take to show counts, what the user
-// does in them (work) does not.
-class BenchPrompts final : public Prompts
-{
-public:
-    std::function<int(QDialog *)> work;
-    double userMs = 0;
-
-    void message(Kind, const QString &text, const QString &) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    Answer ask(const QString &, int, Answer answer, const QString &) override { return answer; }
-    int execDialog(QDialog *dialog) override
-    {
-        dialog->show();
-        QApplication::processEvents();
-        dialog->repaint();
-        QElapsedTimer user;
-        user.start();
-        const int result = work(dialog);
-        userMs += user.nsecsElapsed() / 1e6;
-        return result;
-    }
-};
-
-bool ownerExec(const QString &host, const QString &port, const QString &database,
-               const QString &sql)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), database);
-    db.setHostName(host);
-    if (!port.isEmpty())
-        db.setPort(port.toInt());
-    db.setDatabaseName(database);
-    db.setUserName(QStringLiteral("ZOLT"));
-    db.setPassword(benchPassword(host));
-    bool ok = db.open();
-    for (const QString &statement : KvSession::splitStatements(sql)) {
-        QSqlQuery q(db);
-        if (ok && !q.exec(statement)) {
-            std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()),
-                         qPrintable(statement));
-            ok = false;
-        }
-    }
-    if (!db.isOpen())
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(database);
-    return ok;
-}
 
 // The working configuration new orders and items read.
 void makeConfig(TKV_ClientDataSet &cfg)
@@ -265,7 +213,7 @@ int main(int argc, char *argv[])
                         pickerShown = step.nsecsElapsed() / 1e6;
                         picked->list()->Locate(QStringLiteral("WARETYPE_ID"), known ? 1 : 2);
                         picked->selectAction()->trigger();
-                        return picked->result();
+                        return;
                     }
                     auto *item = static_cast<TfrmStoreOrderItem *>(d);
                     dialogShown = step.nsecsElapsed() / 1e6;
@@ -280,7 +228,7 @@ int main(int argc, char *argv[])
                     item->taxBox()->setCurrentIndex(known ? 1 : 0);
                     Q_EMIT item->taxBox()->activated(item->taxBox()->currentIndex());
                     item->accept();
-                    return item->result();
+                    return;
                 };
                 step.start();
                 w.itemAction(QStringLiteral("actInsertWareItem"))->trigger();

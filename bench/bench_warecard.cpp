@@ -18,6 +18,7 @@
 // comes from PGPASSWORD, else from the owner's password file of a korvel-db cluster named by
 // host. The benchmark makes its own database from korvel_template and drops it at the end.
 
+#include "BenchPrompts.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_Prompts.h"
@@ -284,28 +285,6 @@ bool perCardLoop(PGconn *conn)
         PQclear(PQexec(conn, QByteArray("deallocate ").append(s.name).constData()));
     return ok;
 }
-
-// Runs the window without blocking: shows it, waits for its first paint, then closes it.
-class BenchPrompts final : public Prompts
-{
-public:
-    std::function<void(QDialog *)> work;
-
-    void message(Kind, const QString &text, const QString &) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    Answer ask(const QString &, int, Answer answer, const QString &) override { return answer; }
-    int execDialog(QDialog *dialog) override
-    {
-        dialog->show();
-        QApplication::processEvents();
-        dialog->repaint();
-        work(dialog);
-        dialog->reject();
-        return QDialog::Rejected;
-    }
-};
 
 } // namespace
 

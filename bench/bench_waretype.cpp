@@ -8,7 +8,8 @@
 // comes from PGPASSWORD, else from the cluster's owner file, never from the command line. The benchmark makes
 // its own database from korvel_template and drops it at the end.
 
-#include "BenchSupport.h"
+#include "BenchOwner.h"
+#include "BenchPrompts.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_Prompts.h"
@@ -53,62 +54,12 @@ from generate_series(1, 5000) g;
 analyze zolt.waretype;
 )SQL";
 
-// Runs the picker's window without blocking: shows it, waits for its first paint, lets work
-// act on it, then closes it.
-class BenchPrompts final : public Prompts
-{
-public:
-    std::function<void(QDialog *)> work;
-
-    void message(Kind, const QString &text, const QString &) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    Answer ask(const QString &, int, Answer answer, const QString &) override { return answer; }
-    int execDialog(QDialog *dialog) override
-    {
-        dialog->show();
-        QApplication::processEvents();
-        dialog->repaint();
-        work(dialog);
-        dialog->reject();
-        return QDialog::Rejected;
-    }
-};
-
 void typeKey(QWidget *widget, QChar ch)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
     QApplication::sendEvent(widget, &release);
-}
-
-bool ownerExec(const QString &host, const QString &port, const QString &database,
-               const QString &sql)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), database);
-    db.setHostName(host);
-    if (!port.isEmpty())
-        db.setPort(port.toInt());
-    db.setDatabaseName(database);
-    db.setUserName(QStringLiteral("ZOLT"));
-    db.setPassword(benchPassword(host));
-    bool ok = db.open();
-    for (const QString &statement : KvSession::splitStatements(sql)) {
-        QSqlQuery q(db);
-        if (ok && !q.exec(statement)) {
-            std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()),
-                         qPrintable(statement));
-            ok = false;
-        }
-    }
-    if (!db.isOpen())
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(database);
-    return ok;
 }
 
 } // namespace
