@@ -8,6 +8,7 @@
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "dmuImages.h"
+#include "uClipboardCommands.h"
 #include "uGuideDelegate.h"
 #include "uSearchFrame.h"
 
@@ -157,24 +158,7 @@ void TGuideBody::buildPopupMenu()
             m_popup->addAction(a);
     }
     m_popup->addSeparator();
-    // The standard edit commands act on the focused editor (a cell being edited, a box).
-    const struct
-    {
-        const char *text;
-        const char *slot;
-        TdmImages::Image image;
-    } commands[] = {{"Вырезать", "cut", TdmImages::imgCut},
-                    {"Копировать", "copy", TdmImages::imgCopy},
-                    {"Вставить", "paste", TdmImages::imgPaste},
-                    {"Отменить", "undo", TdmImages::imgUndo},
-                    {"Выделить все", "selectAll", TdmImages::imgSelectAll}};
-    for (const auto &c : commands) {
-        const QByteArray slot = c.slot;
-        m_popup->addAction(TdmImages::build(c.image), QString::fromUtf8(c.text), this, [slot] {
-            if (QWidget *w = QApplication::focusWidget())
-                QMetaObject::invokeMethod(w, slot.constData());
-        });
-    }
+    AddClipboardCommands(m_popup);
     m_popup->addSeparator();
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
