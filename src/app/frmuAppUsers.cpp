@@ -96,7 +96,7 @@ TfrmAppUsers::TfrmAppUsers(KvSession &session, QWidget *parent)
 
     TFormPlacement placement(TFormPlacement::SettingsKey(QStringLiteral("frmAppUsers")));
     placement.RestorePosition(ToolBar1);
-    resize(520, 360);
+    resize(800, 420);
 }
 
 TfrmAppUsers::~TfrmAppUsers() = default;

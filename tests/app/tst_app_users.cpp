@@ -4,6 +4,7 @@
 #include "AppUsers.h"
 #include "AppVars.h"
 #include "ScriptedPrompts.h"
+#include "SessionThread.h"
 #include "TestDatabase.h"
 
 #include <QSqlQuery>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void sysUsersListLeavesOutCurrentUsers();
     void addAndDeleteUser();
     void addedUserGetsNextId();
+    void twoAdministratorsAddAtOnce();
     void newAccountChecks_data();
     void newAccountChecks();
     void loginWithQuotesIsHarmless();
@@ -189,6 +191,36 @@ void TstAppUsers::addedUserGetsNextId()
         value(
             QStringLiteral("select USER_ID from zolt.APP_USER where LOGIN_NAME = '%1'").arg(login))
             .toInt() > 700);
+}
+
+void TstAppUsers::twoAdministratorsAddAtOnce()
+{
+    const ConnectionParams owner =
+        m_db.params(QStringLiteral("ZOLT"), TestDatabase::ownerPassword());
+    const QString first = role(QStringLiteral("FIRST"));
+    const QString second = role(QStringLiteral("SECOND"));
+    SessionThread one(owner);
+    SessionThread two(owner);
+    // The first administrator's row is added in a unit of work not yet committed.
+    std::unique_ptr<KvUnitOfWork> unit;
+    QVERIFY(one.call([&](KvSession &s) {
+        unit = std::make_unique<KvUnitOfWork>(s);
+        return AddAppUser(s, first);
+    }));
+    // The second waits for it instead of taking the same key.
+    std::future<bool> added = two.post([&](KvSession &s) { return AddAppUser(s, second); });
+    QCOMPARE(added.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    QVERIFY(one.call([&](KvSession &) { return unit->commit(); }));
+    QVERIFY(added.get());
+    one.call([&](KvSession &) {
+        unit.reset();
+        return true;
+    });
+    QCOMPARE(value(QStringLiteral("select string_agg(LOGIN_NAME, ' ' order by USER_ID) from "
+                                  "zolt.APP_USER where LOGIN_NAME in ('%1', '%2')")
+                       .arg(first, second))
+                 .toString(),
+             first + QLatin1Char(' ') + second);
 }
 
 void TstAppUsers::newAccountChecks_data()
