@@ -242,7 +242,6 @@ void TfrmAppUsers::childActivate(int parameter)
     m_users->setReadOnly(!m_editable);
     actNewUser->setEnabled(m_editable);
     actDelUser->setEnabled(m_editable);
-    actNewSystemUser->setEnabled(m_editable);
     if (!m_users->Active())
         m_users->Open();
     setStatusTip(QString());
