@@ -153,11 +153,14 @@ DbUpgradeResult UpdateDbStructure(KvSession &session, const QList<DbUpgradeStep>
         KvUnitOfWork work(session);
         const KvExecResult lock = session.execute(UpgradeLockSql, {});
         qint64 count = 0;
-        QString error = lock.message;
+        QString error;
+        if (!lock.ok)
+            error = lock.message;
         if (!lock.ok || !CountRows(session, s.checkSql, s.checkValues, count, &error)) {
             work.rollback();
             result.failedStep = s.number;
             result.error = stepFailure(s, error);
+            session.LogError(result.error);
             return result;
         }
         const bool needed = s.when == When::CountIsZero ? count < 1 : count >= 1;
@@ -165,16 +168,17 @@ DbUpgradeResult UpdateDbStructure(KvSession &session, const QList<DbUpgradeStep>
             work.commit();
             continue;
         }
+        bool failed = false;
         for (const QString &statement : s.statements) {
             const KvExecResult run = session.execute(statement, {});
             if (!run.ok) {
+                failed = true;
                 error = run.detail.isEmpty() ? run.message
                                              : run.message + QLatin1Char(' ') + run.detail;
                 break;
             }
-            error.clear();
         }
-        if (!error.isEmpty()) {
+        if (failed) {
             work.rollback();
             result.failedStep = s.number;
             result.error = stepFailure(s, error);
