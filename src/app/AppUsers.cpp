@@ -37,9 +37,26 @@ bool quoted(PGconn *conn, const QByteArray &text, bool identifier, QByteArray &o
     return true;
 }
 
-// "<quoted role> PASSWORD '<hash>'": the clear password never travels to the server.
-bool rolePasswordClause(KvSession &session, const QString &role, const QString &password,
-                        bool currentUser, QByteArray &clause, QString *error)
+// The quoted role (or CURRENT_USER) and the password as a quoted SCRAM verifier: the clear
+// password never travels to the server.
+struct RolePassword
+{
+    QByteArray role;
+    QByteArray verifier;
+
+    QString statement(const char *head, const char *tail = "") const
+    {
+        return QString::fromUtf8(QByteArray(head) + role + " PASSWORD " + verifier + tail);
+    }
+    // The same statement as the SQL monitor shows it.
+    QString shown(const char *head, const char *tail = "") const
+    {
+        return QString::fromUtf8(QByteArray(head) + role + " PASSWORD '********'" + tail);
+    }
+};
+
+bool rolePassword(KvSession &session, const QString &role, const QString &password,
+                  bool currentUser, RolePassword &out, QString *error)
 {
     PGconn *conn = session.pgConnection();
     if (!conn) {
@@ -53,17 +70,30 @@ bool rolePasswordClause(KvSession &session, const QString &role, const QString &
         fail(error, QString::fromUtf8(PQerrorMessage(conn)).trimmed());
         return false;
     }
-    QByteArray literal;
-    QByteArray identifier = "CURRENT_USER";
-    const bool ok = quoted(conn, QByteArray(hash), false, literal) &&
-                    (currentUser || quoted(conn, name, true, identifier));
+    out.role = "CURRENT_USER";
+    const bool ok = quoted(conn, QByteArray(hash), false, out.verifier) &&
+                    (currentUser || quoted(conn, name, true, out.role));
     PQfreemem(hash);
     if (!ok) {
         fail(error, QString::fromUtf8(PQerrorMessage(conn)).trimmed());
         return false;
     }
-    clause = identifier + " PASSWORD " + literal;
     return true;
+}
+
+// Runs a statement that carries a password verifier; the SQL monitor shows it masked.
+bool runWithPassword(KvSession &session, const QString &sql, const QString &shown, QString *why)
+{
+    const bool monitor = session.monitorOn();
+    if (monitor) {
+        session.monitorStatement(shown, {});
+        session.setSqlMonitor(false);
+    }
+    QSqlQuery query(session.database());
+    const bool ok = session.run(query, sql, {}, why, true);
+    if (monitor)
+        session.setSqlMonitor(true);
+    return ok;
 }
 
 QString refusal(const KvExecResult &result)
@@ -211,22 +241,19 @@ bool CreateDbUser(KvSession &session, const QString &login, const QString &passw
         fail(error, why);
         return false;
     }
-    QByteArray clause;
-    if (!rolePasswordClause(session, name, password, false, clause, error))
+    RolePassword role;
+    if (!rolePassword(session, name, password, false, role, error))
         return false;
-    const QString create =
-        QStringLiteral("CREATE ROLE ") + QString::fromUtf8(clause) + QStringLiteral(" LOGIN");
-    const QByteArray identifier = clause.left(clause.indexOf(" PASSWORD "));
-    const QString grant = QStringLiteral("GRANT ddl TO ") + QString::fromUtf8(identifier);
     KvUnitOfWork work(session);
-    for (const QString &statement : {create, grant}) {
-        QSqlQuery query(session.database());
-        QString why;
-        if (!session.run(query, statement, {}, &why, true)) {
-            fail(error, why);
-            work.rollback();
-            return false;
-        }
+    QString why;
+    QSqlQuery grant(session.database());
+    if (!runWithPassword(session, role.statement("CREATE ROLE ", " LOGIN"),
+                         role.shown("CREATE ROLE ", " LOGIN"), &why) ||
+        !session.run(grant, QStringLiteral("GRANT ddl TO ") + QString::fromUtf8(role.role), {},
+                     &why, true)) {
+        fail(error, why);
+        work.rollback();
+        return false;
     }
     if (!work.commit()) {
         fail(error, session.lastCommitError());
@@ -242,14 +269,12 @@ bool ChangeUserPassword(KvSession &session, const QString &newPassword, QString 
         fail(error, QStringLiteral("Пароль не может быть пустым"));
         return false;
     }
-    QByteArray clause;
-    if (!rolePasswordClause(session, QString(), newPassword, true, clause, error))
+    RolePassword role;
+    if (!rolePassword(session, QString(), newPassword, true, role, error))
         return false;
     KvUnitOfWork work(session);
-    QSqlQuery query(session.database());
     QString why;
-    if (!session.run(query, QStringLiteral("ALTER ROLE ") + QString::fromUtf8(clause), {}, &why,
-                     true)) {
+    if (!runWithPassword(session, role.statement("ALTER ROLE "), role.shown("ALTER ROLE "), &why)) {
         fail(error, why);
         work.rollback();
         return false;

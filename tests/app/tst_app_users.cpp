@@ -293,7 +293,17 @@ void TstAppUsers::passwordIsQuotedNotSpliced()
 {
     const QString login = role(QStringLiteral("QUOTES"));
     const QString password = QStringLiteral("pa'ss\"; drop role \"DEMO\"; --");
+    // With the SQL monitor on, the statement shows without the password or its verifier.
+    m_owner.setDebugMode(true);
+    m_owner.setSqlMonitor(true);
     createAccount(login, password);
+    const QString monitor = m_owner.eventLog().lines().join(QLatin1Char('\n'));
+    QVERIFY2(
+        monitor.contains(QStringLiteral("CREATE ROLE \"%1\" PASSWORD '********' LOGIN").arg(login)),
+        qPrintable(monitor));
+    QVERIFY(!monitor.contains(QStringLiteral("SCRAM-SHA-256")));
+    QVERIFY(!monitor.contains(password));
+    m_owner.setDebugMode(false);
     // The account is a member of ddl and signs in with the password exactly as typed.
     QCOMPARE(value(QStringLiteral("select count(*) from pg_auth_members m join pg_roles g on "
                                   "g.oid = m.roleid join pg_roles u on u.oid = m.member "
