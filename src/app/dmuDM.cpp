@@ -1,8 +1,12 @@
 #include "dmuDM.h"
 
+#include "AppUsers.h"
 #include "AppVars.h"
+#include "KV_ADODataSet.h"
+#include "KV_ApplyAndReconcile.h"
 #include "KV_ClientDataSet.h"
 #include "KV_LIB.h"
+#include "KV_Provider.h"
 #include "UdlFile.h"
 #include "dmuMainCfg.h"
 #include "dmuRDM.h"
@@ -22,6 +26,8 @@ TDM::TDM(TDMR *dmr, int kind, QObject *parent)
     registerDataset(m_mainCfg->cdsMainCFG(), [cfg = m_mainCfg] { cfg->cdsMainCFG()->Close(); });
     for (TKV_ClientDataSet *list : m_mainCfg->lists())
         registerDataset(list, [list] { list->Close(); });
+    createAppUser();
+    registerDataset(m_appUser, [ds = m_appUser] { ds->Close(); });
     // A connection lost under the program changes the caption and the actions at once.
     if (dmr)
         connect(&dmr->session(), &KvSession::connectionLostDetected, this,
@@ -131,4 +137,91 @@ void TDM::closeDatasets()
             dataset.close();
     }
     m_datasets.removeIf([](const Dataset &d) { return d.object.isNull(); });
+}
+
+namespace {
+
+bool isEditing(const TKV_ClientDataSet &ds)
+{
+    return ds.State() == KvDataSetState::Edit || ds.State() == KvDataSetState::Insert;
+}
+
+void applyPending(TKV_ClientDataSet &ds)
+{
+    if (ds.ChangeCount() > 0)
+        ApplyAndCommit(ds);
+}
+
+} // namespace
+
+void TDM::createAppUser()
+{
+    QObject *serverModule = m_dmr ? static_cast<QObject *>(m_dmr.data()) : this;
+    auto *ods = new TKV_ADODataSet(m_dmr ? &m_dmr->session() : nullptr, serverModule);
+    ods->setObjectName(QStringLiteral("odsAppUser"));
+    ods->setCommandText(QStringLiteral("select * from ZOLT.APP_USER where USER_ID = :USER_ID"));
+    ods->setUniqueFields(QStringLiteral("USER_ID"));
+    auto *dsp = new TKV_DataSetProvider(ods, this);
+    dsp->setObjectName(QStringLiteral("dspAppUser"));
+    dsp->setTableName(QStringLiteral("ZOLT.APP_USER"));
+    m_appUser = new TKV_ClientDataSet(this);
+    m_appUser->setObjectName(QStringLiteral("cdsAppUser"));
+    m_appUser->setDataProvider(dsp);
+    UseReconcileReport(*m_appUser);
+    m_appUser->BeforeOpen = [this](TKV_ClientDataSet &ds) {
+        ds.Params().setValue(QStringLiteral("USER_ID"), m_currentUserId);
+    };
+    m_appUser->AfterOpen = [this](TKV_ClientDataSet &) { CommitWork(); };
+    m_appUser->AfterPost = [](TKV_ClientDataSet &ds) { applyPending(ds); };
+    m_appUser->BeforeClose = [](TKV_ClientDataSet &ds) {
+        if (isEditing(ds))
+            ds.Post();
+        applyPending(ds);
+    };
+}
+
+bool TDM::OpenAppUser()
+{
+    if (!IsDatabaseConnected())
+        return false;
+    m_appUser->Close();
+    return m_appUser->Open();
+}
+
+bool TDM::GetSysUsersList(QStringList &list, QString *error)
+{
+    list.clear();
+    return IsDatabaseConnected() && ::GetSysUsersList(m_dmr->session(), list, error);
+}
+
+bool TDM::AddAppUser(const QString &login, QString *error)
+{
+    return IsDatabaseConnected() && ::AddAppUser(m_dmr->session(), login, error);
+}
+
+bool TDM::DeleteAppUser(qint64 userId, QString *error)
+{
+    return IsDatabaseConnected() && ::DeleteAppUser(m_dmr->session(), userId, error);
+}
+
+bool TDM::CreateDbUser(const QString &login, const QString &password, QString *error)
+{
+    return IsDatabaseConnected() && ::CreateDbUser(m_dmr->session(), login, password, error);
+}
+
+bool TDM::ChangeUserPassword(const QString &newPassword, QString *error)
+{
+    return IsDatabaseConnected() &&
+           ApplyPasswordChange(m_dmr->session(), newPassword, LogonPassword, error);
+}
+
+DbUpgradeResult TDM::UpdateDbStructure(const QString &ownerPassword,
+                                       const DbUpgradeProgress &progress)
+{
+    if (!m_dmr)
+        return {};
+    closeDatasets();
+    const DbUpgradeResult result = m_dmr->UpdateDbStructure(ownerPassword, progress);
+    Q_EMIT connectionStateChanged();
+    return result;
 }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "DbUpgrade.h"
+
 class TDMR;
 class TKV_ClientDataSet;
 class TMainCfg;
@@ -63,6 +65,22 @@ public:
     QString GetLoginName() const;
     int CurrentUserId() const { return m_currentUserId; }
 
+    // Administration, over the server module's session (AppUsers.h): false while not
+    // connected; *error tells why.
+    bool GetSysUsersList(QStringList &list, QString *error = nullptr);
+    bool AddAppUser(const QString &login, QString *error = nullptr);
+    bool DeleteAppUser(qint64 userId, QString *error = nullptr);
+    bool CreateDbUser(const QString &login, const QString &password, QString *error = nullptr);
+    // Changes the signed-in account's password; on success LogonPassword becomes the new one.
+    bool ChangeUserPassword(const QString &newPassword, QString *error = nullptr);
+    DbUpgradeResult UpdateDbStructure(const QString &ownerPassword,
+                                      const DbUpgradeProgress &progress = {});
+
+    // The signed-in user's APP_USER row ("select * from ZOLT.APP_USER where USER_ID =
+    // :USER_ID" with CurrentUserId); opened after sign-in, saved when posted or closed.
+    TKV_ClientDataSet *cdsAppUser() const { return m_appUser; }
+    bool OpenAppUser();
+
     // The working configuration of the signed-in user (its row, lookups and lists).
     TMainCfg &MainCfg() const { return *m_mainCfg; }
     TKV_ClientDataSet *cdsMainCFG() const;
@@ -82,6 +100,8 @@ Q_SIGNALS:
     void connectionStateChanged();
 
 private:
+    void createAppUser();
+
     struct Dataset
     {
         QPointer<QObject> object;
@@ -96,6 +116,7 @@ private:
     BusyFeedback m_busy;
     QList<Dataset> m_datasets;
     TMainCfg *m_mainCfg = nullptr;
+    TKV_ClientDataSet *m_appUser = nullptr;
 };
 
 // The program's client data module; null while none exists.

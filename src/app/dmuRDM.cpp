@@ -2,6 +2,8 @@
 
 #include "AppVars.h"
 #include "BugReport.h"
+#include "DbVersion.h"
+#include "KV_Prompts.h"
 #include "KV_ServerMessages.h"
 #include "UdlFile.h"
 
@@ -115,6 +117,9 @@ bool TDMR::DbLogON(const QString &userName, const QString &password, const QStri
         if (result) {
             m_dbmsName = QStringLiteral("PostgreSQL");
             m_dbmsVersion = m_session.serverVersion();
+            // The owner is the one who brings the schema up to date: no warning for it.
+            if (GetLoginName() != SchemaOwner && !CheckDbVersion())
+                Prompts::current().message(Prompts::Kind::Info, DbVersionWarningText());
             result = ExecSql(DateStyleStatement(LongDateFormat));
             if (result)
                 result = GetUserId();
@@ -158,4 +163,47 @@ bool TDMR::GetUserId()
     }
     CommitWork();
     return result;
+}
+
+bool TDMR::CheckDbVersion()
+{
+    QString error;
+    const bool passed = ::CheckDbVersion(m_session, &error);
+    if (!error.isEmpty())
+        LogError(error);
+    return passed;
+}
+
+bool TDMR::SetDbVersion()
+{
+    QString error;
+    const bool done = ::SetDbVersion(m_session, &error);
+    if (!done)
+        LogError(error);
+    return done;
+}
+
+DbUpgradeResult TDMR::UpdateDbStructure(const QString &ownerPassword,
+                                        const DbUpgradeProgress &progress)
+{
+    DbUpgradeResult result;
+    ConnectionParams params = m_params;
+    if (params.database.isEmpty()) {
+        QString error;
+        if (!Udl::readFile(Udl::fileForDatabase(ConnectionsPath, LogonDataBase), &params, &error)) {
+            result.error = error;
+            LogError(error);
+            return result;
+        }
+    }
+    m_session.close();
+    QString error;
+    if (!OpenOwnerSession(m_session, params, ownerPassword, &error)) {
+        result.error =
+            QStringLiteral("Нет соединения с сервером БД под именем владельца схемы %1.\n%2")
+                .arg(SchemaOwner, error);
+        LogError(result.error);
+        return result;
+    }
+    return ::UpdateDbStructure(m_session, progress);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbUpgrade.h"
 #include "KV_db.h"
 
 #include <QObject>
@@ -43,6 +44,18 @@ public:
     int CurrentUserId() const { return m_currentUserId; }
     QString DbmsName() const { return m_dbmsName; }
     QString DbmsVersion() const { return m_dbmsVersion; }
+
+    // The schema's version at a connection of a user other than the owner: false shows the
+    // information box of an outdated schema; the user works on.
+    bool CheckDbVersion();
+    bool SetDbVersion();
+    // The structure update: reconnects as the schema owner with the password given (used for
+    // this connection only, on the server and database of the session, or of LogonDataBase
+    // before the first sign-in) and runs the upgrade steps. The connection stays open as
+    // the owner; the caller signs out. The session's login name, user id and remembered
+    // password stay as they were.
+    DbUpgradeResult UpdateDbStructure(const QString &ownerPassword,
+                                      const DbUpgradeProgress &progress = {});
 
     bool ExecSql(const QString &text) { return m_session.ExecSql(text); }
     bool CommitWork() { return m_session.CommitWork(); }

@@ -219,8 +219,10 @@ void TfrmMain::FileDatabaseConnectExecute()
     const bool connected = DM && DM->IsDatabaseConnected();
     // Every sign-in starts with the user's configuration row held in edit state and today as
     // the working date (a new row, saved later, for a user who has none).
-    if (connected && signedIn)
+    if (connected && signedIn) {
         DM->MainCfg().OpenForSession();
+        DM->OpenAppUser();
+    }
     setConnectState(connected);
     if (!connected)
         CloseAllChildWindows();

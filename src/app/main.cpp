@@ -1,5 +1,6 @@
 // Start-up: splash, the main window and the session modules, then the message loop.
 
+#include "AdminRegistration.h"
 #include "GuideRegistration.h"
 #include "KV_Prompts.h"
 #include "KvApplication.h"
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
         registerWarehouse();
         registerWorks();
         RegisterConfigWindow();
+        RegisterAdminWindows();
     } catch (const std::exception &e) {
         splash.reset();
         Prompts::current().message(Prompts::Kind::Error, QString::fromLocal8Bit(e.what()));

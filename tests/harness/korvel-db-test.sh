@@ -4,9 +4,12 @@
 # working place, reads and writes every table and takes sequence values; the demonstration
 # data keep their stored sums and stock equal to their items; an outsider is refused; a
 # second init and a foreign cluster change nothing; a broken schema leaves a cluster that
-# is reported incomplete until it is created anew with --force.
+# is reported incomplete until it is created anew with --force; the owner upgrades the
+# cluster's database (nothing to do on a new one but the stamp) and creates accounts.
 set -uo pipefail
 korvel_db=$1
+# The upgrade program of the build (korvel-db finds it beside itself when staged).
+[ -n "${2:-}" ] && export KORVEL_DB_UPGRADE=$2
 source_dir=$(cd "$(dirname "$korvel_db")/.." && pwd)
 tmp=$(mktemp -d /tmp/kvdb-test.XXXXXX)
 chmod 755 "$tmp"
@@ -200,6 +203,23 @@ echo wrong >"$tmp/wrong-password"
 env -u PGPASSWORD "$korvel_db" install --password-file "$tmp/wrong-password" -h "$cluster" -U ZOLT \
     -d shared2 >/dev/null 2>&1 && fail "install with a wrong password file" \
     || pass "install takes the password file named"
+
+# The owner upgrades the database of the cluster: a new one needs nothing but the stamp.
+if [ -n "${KORVEL_DB_UPGRADE:-}" ]; then
+    demo "update zolt.DB_VERSION set DB_VERSION = '200701010000' where MODULE_ID = 2" \
+        || fail "DEMO cannot change the stamp"
+    out=$("$korvel_db" upgrade "$cluster" 2>&1)
+    stamp=$(echo "$out" | sed -n 's/.*the schema was up to date; stamp \([0-9]\{12\}\) of module 2.*/\1/p')
+    [ -n "$stamp" ] && [ "$stamp" != 200701010000 ] \
+        && [ "$(demo "select DB_VERSION from zolt.DB_VERSION where MODULE_ID = 2")" = "$stamp" ] \
+        && pass "upgrade DIR stamps a current schema and changes nothing else" \
+        || fail "upgrade DIR says: $out"
+    out=$("$korvel_db" upgrade "$tmp/CONNECTIONS" 2>&1) && fail "upgrade of a folder without cluster" \
+        || { echo "$out" | grep -q "holds no database" && pass "upgrade refuses a folder without cluster" \
+                 || fail "upgrade of a folder without cluster says: $out"; }
+fi
+[ "$(psql_as ZOLT "$owner_password" -c "select rolcreaterole from pg_roles where rolname = 'ZOLT'")" = t ] \
+    && pass "the owner may create the users' accounts" || fail "the owner cannot create roles"
 
 "$korvel_db" stop "$cluster" >/dev/null
 "$korvel_db" status "$cluster" >/dev/null

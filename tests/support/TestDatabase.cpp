@@ -12,19 +12,6 @@ namespace {
 
 const char *TemplateName = "korvel_template";
 
-// The schema owner's password, generated when the cluster was made and kept in the owner's
-// file inside the cluster folder (readable by the account that runs the tests).
-QString ownerPassword()
-{
-    static const QString password = [] {
-        QFile file(QDir(TestDatabase::host()).filePath(QStringLiteral("owner.password")));
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        return QString::fromUtf8(file.readLine()).trimmed();
-    }();
-    return password;
-}
-
 QSqlDatabase ownerConnection(const QString &database)
 {
     const QString connectionName = QStringLiteral("testowner_") + database;
@@ -35,7 +22,7 @@ QSqlDatabase ownerConnection(const QString &database)
         db.setHostName(TestDatabase::host());
         db.setDatabaseName(database);
         db.setUserName(QStringLiteral("ZOLT"));
-        db.setPassword(ownerPassword());
+        db.setPassword(TestDatabase::ownerPassword());
         db.open();
     }
     return db;
@@ -43,12 +30,25 @@ QSqlDatabase ownerConnection(const QString &database)
 
 } // namespace
 
+// The schema owner's password, generated when the cluster was made and kept in the owner's
+// file inside the cluster folder (readable by the account that runs the tests).
+QString TestDatabase::ownerPassword()
+{
+    static const QString password = [] {
+        QFile file(QDir(TestDatabase::host()).filePath(QStringLiteral("owner.password")));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readLine()).trimmed();
+    }();
+    return password;
+}
+
 QString TestDatabase::host()
 {
     return qEnvironmentVariable("KORVEL_TEST_PGHOST");
 }
 
-TestDatabase::TestDatabase()
+TestDatabase::TestDatabase(const QString &suffix)
 {
     if (host().isEmpty()) {
         m_error = QStringLiteral("KORVEL_TEST_PGHOST is not set: run the tests through ctest");
@@ -57,6 +57,8 @@ TestDatabase::TestDatabase()
     QString program = QFileInfo(QCoreApplication::applicationFilePath()).baseName().toLower();
     program.replace(QLatin1Char('-'), QLatin1Char('_'));
     m_name = QStringLiteral("t_%1_%2").arg(program).arg(QCoreApplication::applicationPid());
+    if (!suffix.isEmpty())
+        m_name += QLatin1Char('_') + suffix.toLower();
     QSqlDatabase admin = ownerConnection(QStringLiteral("postgres"));
     if (!admin.isOpen()) {
         m_error = admin.lastError().text();

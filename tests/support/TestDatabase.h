@@ -9,7 +9,8 @@
 class TestDatabase
 {
 public:
-    TestDatabase();
+    // suffix: a further database of the same test program ("t_<program>_<pid>_<suffix>").
+    explicit TestDatabase(const QString &suffix = {});
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
@@ -18,6 +19,8 @@ public:
     QString error() const { return m_error; }
 
     static QString host();
+    // The schema owner's password of the test cluster (its owner's file).
+    static QString ownerPassword();
     QString name() const { return m_name; }
 
     // Sign-in values for this database; the demonstration user by default.
