@@ -16,10 +16,12 @@ const QString Decision = QStringLiteral("Соответствует норме")
 // Every writer of protocol numbers takes this lock first (the protocol list's provider too).
 const QString NumberLock = QStringLiteral("zolt.inqualityctrl");
 
-// The item with its order, ware and kind (a card or ware that is gone leaves them empty).
+// The item with its order, ware and kind (a card or ware that is gone leaves them empty); the
+// date as ISO text, whatever the session's date style.
 const QString ItemSql = QStringLiteral(
     "select I.STOREORDERITEM_ID, I.STOREORDER_ID, T.WARETYPE_ID, T.WAREKIND_ID, "
-    "I.QUANTITY::text, S.ORDERDATE, concat(T.WARETYPENAME, ' ', T.WARETYPEMARK) "
+    "I.QUANTITY::text, to_char(S.ORDERDATE, 'YYYY-MM-DD'), "
+    "concat(T.WARETYPENAME, ' ', T.WARETYPEMARK) "
     "from ZOLT.StoreOrderItem I join ZOLT.StoreOrder S on S.STOREORDER_ID = I.STOREORDER_ID "
     "left join ZOLT.WareCard C on C.WARECARD_ID = I.WARECARD_ID "
     "left join ZOLT.WareType T on T.WARETYPE_ID = C.WARETYPE_ID ");
@@ -95,7 +97,7 @@ QualityItem itemFrom(const QSqlQuery &q)
     item.wareTypeId = q.value(2);
     item.kind = q.value(3).isNull() ? 0 : q.value(3).toInt();
     item.quantity = decimalOrZero(q.value(4));
-    item.orderDate = q.value(5).toDate();
+    item.orderDate = QDate::fromString(q.value(5).toString(), Qt::ISODate);
     item.wareFullName = q.value(6).toString();
     return item;
 }

@@ -14,7 +14,8 @@ namespace {
 
 const QString QuantityFormat = QStringLiteral("### ### ### ### ##0.##");
 
-// The protocol with its item's ware full name (what "Марка" shows and the print reads).
+// The protocol with its item's ware full name (what "Марка" shows), and the receipt it belongs
+// to and its supplier (for the printed protocol).
 const QString ProtocolsSql = QStringLiteral(
     "select Q.INQUALITYCTRL_ID, Q.WAREKIND_ID, Q.PERSON_ID, Q.STOREORDER_ID, "
     "Q.STOREORDERITEM_ID, Q.DOC_NO, Q.DOC_DATE, Q.QUOTAVALUE, Q.AIRTEMPERATURE, Q.QUANTITY, "
@@ -22,7 +23,11 @@ const QString ProtocolsSql = QStringLiteral(
     "Q.STRPARAM1, Q.STRPARAM2, (select concat(T.WARETYPENAME, ' ', T.WARETYPEMARK) "
     "from ZOLT.StoreOrderItem I join ZOLT.WareCard C on C.WARECARD_ID = I.WARECARD_ID "
     "join ZOLT.WareType T on T.WARETYPE_ID = C.WARETYPE_ID "
-    "where I.STOREORDERITEM_ID = Q.STOREORDERITEM_ID) as RO_WAREFULLNAME "
+    "where I.STOREORDERITEM_ID = Q.STOREORDERITEM_ID) as RO_WAREFULLNAME, "
+    "(select concat(S.STOREORDER_NO, ' от ', to_char(S.ORDERDATE, 'DD/MM/YYYY')) "
+    "from ZOLT.StoreOrder S where S.STOREORDER_ID = Q.STOREORDER_ID) as RO_ORDERINFO, "
+    "(select C.COMPANY_NAME from ZOLT.StoreOrder S join ZOLT.Company C on "
+    "C.COMPANY_ID = S.SUPPLIER_ID where S.STOREORDER_ID = Q.STOREORDER_ID) as RO_SUPPLIER "
     "from ZOLT.InQualityCtrl Q "
     "where Q.STOREORDER_ID = :STOREORDER_ID and Q.STOREORDERITEM_ID = :STOREORDERITEM_ID");
 // In the order they were added, which is the order of their numbers.
@@ -102,6 +107,8 @@ TdmInQualityCtrl::TdmInQualityCtrl(KvSession &session, QObject *parent)
     field(m_protocols, "STRPARAM1", KvFieldType::String, 20);
     field(m_protocols, "STRPARAM2", KvFieldType::String, 20);
     field(m_protocols, "RO_WAREFULLNAME", KvFieldType::String, 61)->ReadOnly = true;
+    field(m_protocols, "RO_ORDERINFO", KvFieldType::String, 30)->ReadOnly = true;
+    field(m_protocols, "RO_SUPPLIER", KvFieldType::String, 80)->ReadOnly = true;
     m_protocols->FieldByName(QStringLiteral("QUANTITY"))->DisplayFormat = QuantityFormat;
     m_protocols->AddLookupField(QStringLiteral("L_Person"), KvFieldType::String,
                                 QStringLiteral("PERSON_ID"), m_persons, QStringLiteral("PERSON_ID"),

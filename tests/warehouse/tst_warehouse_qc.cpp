@@ -8,6 +8,7 @@
 #include "KV_ClientDataSet.h"
 #include "KV_db.h"
 #include "ScriptedPrompts.h"
+#include "SessionThread.h"
 #include "StoreOrderTestData.h"
 #include "WareTestData.h"
 #include "dmuInQualityCtrl.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void generateTwiceDoubles();
     void tooManyRowsRefused();
     void oneProtocolPerItem();
+    void twoUsersFormAtOnce();
     void deleteIsAllOrNothing_data();
     void deleteIsAllOrNothing();
     void protocolWindowLists();
@@ -420,6 +422,41 @@ void TstWarehouseQc::oneProtocolPerItem()
                        "storeorderitem_id, warekind_id, doc_no) values (502, 401, 4011, 1, 2)"),
         &error));
     QVERIFY2(error.contains(QStringLiteral("uq_inqualityctrl_item")), qPrintable(error));
+}
+
+// Two users form the protocols of one order at once: the second waits for the first and
+// leaves the item it formed alone.
+void TstWarehouseQc::twoUsersFormAtOnce()
+{
+    SessionThread other(m_s->db.params());
+    QVERIFY(other.call([](KvSession &s) { return s.isConnected(); }));
+    auto unit = std::make_unique<KvUnitOfWork>(m_s->session);
+    int formed = 0;
+    QString error;
+    QVERIFY2(form(401, &formed, &error), qPrintable(error));
+    QCOMPARE(formed, 1); // not committed yet: the unit around it is open
+    int otherFormed = -1;
+    QString otherError;
+    std::future<bool> second = other.post([&](KvSession &s) {
+        QualityCommon common;
+        common.docDate = QDate(2024, 1, 21);
+        QualityRandom random(8);
+        return FormQualityControlForOrder(s, key(401), common, random, &otherFormed, &otherError);
+    });
+    const QString waiting = QStringLiteral(
+        "select count(*) from pg_locks l join pg_database d on d.oid = l.database where "
+        "d.datname = current_database() and not l.granted");
+    // The other waits for the first user's lock.
+    QTRY_COMPARE_WITH_TIMEOUT(count(waiting), 1, 10000);
+    QVERIFY(unit->commit());
+    unit.reset();
+    QVERIFY2(second.get(), qPrintable(otherError));
+    QCOMPARE(otherFormed, 0);
+    QCOMPARE(owner(QStringLiteral("select concat(count(*), '/', min(doc_date), '/', (select "
+                                  "count(*) from zolt.inq_ctrl_item i join zolt.inqualityctrl q "
+                                  "using (inqualityctrl_id) where q.storeorderitem_id = 4012)) "
+                                  "from zolt.inqualityctrl where storeorderitem_id = 4012")),
+             QStringLiteral("1/2024-01-20/10"));
 }
 
 void TstWarehouseQc::deleteIsAllOrNothing_data()
