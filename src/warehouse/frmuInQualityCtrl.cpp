@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -152,7 +153,10 @@ TfrmInQualityCtrl::TfrmInQualityCtrl(KvSession &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addWidget(m_pages);
-    layout->addWidget(m_rowsNav);
+    auto *rowsBar = new QHBoxLayout;
+    rowsBar->addWidget(m_rowsNav);
+    rowsBar->addStretch(1);
+    layout->addLayout(rowsBar);
     layout->addWidget(m_grid, 1);
     resize(760, 620);
 }
@@ -207,12 +211,15 @@ QWidget *TfrmInQualityCtrl::makePage(int kind)
     BindDateEdit(date, protocols, QStringLiteral("DOC_DATE"));
     grid->addWidget(date, 0, 3);
     order << number << date;
-    QLineEdit *mark = line("RO_WAREFULLNAME", 1, 0, "Марка", nullptr, false);
+    auto *mark = new QLineEdit(page);
+    mark->setObjectName(editName("RO_WAREFULLNAME"));
     mark->setReadOnly(true);
-    order.removeOne(mark);
-    line("MEASURINGDEVICE", 1, 2, "изм. прибор", nullptr, false);
-    // The temperature, then the fields of the kind, two to a row.
-    QList<PageField> fields = {{"Температура воздуха", "AIRTEMPERATURE", nullptr, true}};
+    BindLineEdit(mark, protocols, QStringLiteral("RO_WAREFULLNAME"));
+    grid->addWidget(new QLabel(QStringLiteral("Марка"), page), 1, 0);
+    grid->addWidget(mark, 1, 1, 1, 3); // the whole name
+    // Instrument and temperature, then the fields of the kind, two to a row.
+    QList<PageField> fields = {{"изм. прибор", "MEASURINGDEVICE", nullptr, false},
+                               {"Температура воздуха", "AIRTEMPERATURE", nullptr, true}};
     if (cable)
         fields.append(QList<PageField>(std::begin(CableFields), std::end(CableFields)));
     else

@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -67,7 +68,10 @@ TfrmInQualityCtrl_Pattern::TfrmInQualityCtrl_Pattern(KvSession &session, QWidget
     m_nav->setVisibleControls({nbPost, nbCancel, nbEdit});
     m_nav->setDataSource(m_data->cdsInQualityCtrl_Pattern());
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_nav);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(m_nav);
+    bar->addStretch(1);
+    layout->addLayout(bar);
     layout->addWidget(m_pages);
     layout->addWidget(new TOkBtnFrame(this));
 }

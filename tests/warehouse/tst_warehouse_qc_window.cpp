@@ -271,6 +271,15 @@ void TstWarehouseQcWindow::cableProtocolWindow()
     QCOMPARE(items->FieldValue(QStringLiteral("L_InQualityCtrlDocInfo")).toString(),
              QStringLiteral("2 от12/01/2024"));
     QVERIFY(entry(w, "actDelInQualityDoc")->isEnabled());
+    // "Печать вх. контр.": one preview per item with a protocol.
+    previews.clear();
+    m_prompts->onDialog([&previews](QDialog *dialog) {
+        previews << dialog->windowTitle();
+        return int(QDialog::Accepted);
+    });
+    entry(w, "actPrintInQualityCtrl")->trigger();
+    QCOMPARE(previews,
+             QStringList{QStringLiteral("Предварительный просмотр - InQualityCtrlCable.frf")});
     // Another kind has no incoming control.
     QVERIFY(m_db->execAsOwner(QStringLiteral("update zolt.warecard set waretype_id = 104 where "
                                              "warecard_id = 302")));
