@@ -62,10 +62,15 @@ QString editName(const char *field)
     return QStringLiteral("edt") + QString::fromLatin1(field);
 }
 
-void numbersOnly(QLineEdit *edit)
+// Numbers with as many decimals as the column keeps: quantity and temperature two, norms
+// and parameters four.
+void numbersOnly(QLineEdit *edit, const char *field)
 {
+    const QString name = QString::fromLatin1(field);
+    const int decimals =
+        name == QLatin1String("QUANTITY") || name == QLatin1String("AIRTEMPERATURE") ? 2 : 4;
     edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]{0,14}([.,][0-9]{0,4})?")), edit));
+        QRegularExpression(QStringLiteral("-?[0-9]{0,14}([.,][0-9]{0,%1})?").arg(decimals)), edit));
 }
 
 TColumnEh column(const char *field, const char *title)
@@ -178,7 +183,7 @@ QWidget *TfrmInQualityCtrl::makePage(int kind)
         BindLineEdit(edit, protocols, QString::fromLatin1(field));
         LimitToField(edit, protocols, QString::fromLatin1(field));
         if (number)
-            numbersOnly(edit);
+            numbersOnly(edit, field);
         auto *caption = new QLabel(QString::fromUtf8(label), page);
         caption->setBuddy(edit);
         if (hint) {
