@@ -625,14 +625,15 @@ SELECT row_number() OVER (ORDER BY k.id, i.waretype_id), k.id,
   JOIN demo_order_key k ON k.tmp = i.tmp
   JOIN demo_card c ON c.waretype_id = i.waretype_id AND c.price = i.price AND c.tax = i.tax;
 
--- Incoming control of the cable and amplifiers of the first deliveries ------
+-- Incoming control of the cable and amplifiers of the first deliveries (two
+-- samples of each amplifier measured) ----------------------------------------
 
 INSERT INTO zolt.INQUALITYCTRL (INQUALITYCTRL_ID, STOREORDER_ID, STOREORDERITEM_ID, WAREKIND_ID,
         DOC_NO, DOC_DATE, PERSON_ID, AIRTEMPERATURE, QUANTITY, MEASURINGDEVICE, QUOTAVALUE,
         COMMISIONDECISION, PARAM1, PARAM2, PARAM3, PARAM4, STRPARAM1, STRPARAM2)
 SELECT row_number() OVER (ORDER BY i.STOREORDERITEM_ID), i.STOREORDER_ID, i.STOREORDERITEM_ID,
        w.kind, row_number() OVER (ORDER BY i.STOREORDERITEM_ID), s.ORDERDATE, 4, 18,
-       i.QUANTITY, 'ELMI-9',
+       CASE w.kind WHEN 6 THEN least(i.QUANTITY, 2) ELSE i.QUANTITY END, 'ELMI-9',
        CASE w.kind WHEN 1 THEN 1300 ELSE 33 END, 'Соответствует норме',
        CASE w.kind WHEN 1 THEN 0 END, CASE w.kind WHEN 1 THEN -120 END,
        CASE w.kind WHEN 1 THEN 345 END, CASE w.kind WHEN 6 THEN 1 END,
@@ -646,25 +647,35 @@ SELECT row_number() OVER (ORDER BY i.STOREORDERITEM_ID), i.STOREORDER_ID, i.STOR
    AND w.kind IN (1, 6)
    AND c.WARETYPE_ID IN (SELECT waretype_id FROM demo_main);
 
--- Cable: one row per drum of up to 500 m with its attenuation; amplifiers:
--- the five test channels of each of up to two samples.
+-- Cable: a row per section of 345 m (the rest last) with a coefficient
+-- between 1180 and 1300 in thousandths, the attenuation it gives rounded to a
+-- whole number and the coefficient read back from it, noted with its drum of
+-- 1000 m; amplifiers: the five test channels of each measured sample.
 INSERT INTO zolt.INQ_CTRL_ITEM (IN_Q_CTRL_ID, INQUALITYCTRL_ID, PARAM1, PARAM2, PARAM3, PARAM4,
         PARAM5, NOTICE)
-SELECT row_number() OVER (ORDER BY q.INQUALITYCTRL_ID, n, ch.pos), q.INQUALITYCTRL_ID,
-       CASE q.WAREKIND_ID WHEN 1 THEN least(500, q.QUANTITY - (n - 1) * 500) ELSE ch.channel END,
-       CASE q.WAREKIND_ID WHEN 1 THEN round(least(500, q.QUANTITY - (n - 1) * 500) * 0.0128)
-                          ELSE ch.input END,
-       CASE q.WAREKIND_ID WHEN 1 THEN 0.0128 ELSE ch.input + q.QUOTAVALUE END,
-       CASE q.WAREKIND_ID WHEN 1 THEN 0 ELSE q.QUOTAVALUE END,
-       CASE q.WAREKIND_ID WHEN 1 THEN 0 ELSE q.PARAM4 END,
-       CASE q.WAREKIND_ID WHEN 1 THEN 'Бухта ' || n ELSE 'Образец ' || n END
-  FROM zolt.INQUALITYCTRL q
-  CROSS JOIN generate_series(1, 4) AS n
-  JOIN (VALUES (1, 1, 77), (2, 12, 77), (3, 21, 76), (4, 41, 76), (5, 69, 76))
-       AS ch(pos, channel, input)
-    ON q.WAREKIND_ID = 6 OR ch.pos = 1
- WHERE (q.WAREKIND_ID = 1 AND (n - 1) * 500 < least(q.QUANTITY, 2000))
-    OR (q.WAREKIND_ID = 6 AND n <= least(q.QUANTITY, 2));
+SELECT row_number() OVER (ORDER BY t.INQUALITYCTRL_ID, t.n, t.pos), t.INQUALITYCTRL_ID,
+       t.p1, t.p2, CASE t.WAREKIND_ID WHEN 1 THEN round(t.p2 / t.p1, 3) ELSE t.p3 END,
+       t.p4, t.p5, t.notice
+  FROM (SELECT q.INQUALITYCTRL_ID, q.WAREKIND_ID, n, ch.pos,
+               CASE q.WAREKIND_ID WHEN 1 THEN least(345, q.QUANTITY - (n - 1) * 345)
+                                  ELSE ch.channel END AS p1,
+               CASE q.WAREKIND_ID
+                    WHEN 1 THEN round(least(345, q.QUANTITY - (n - 1) * 345)
+                                      * (1180 + abs(hashtext(q.INQUALITYCTRL_ID || '/' || n))
+                                                % 120000 / 1000.0))
+                    ELSE ch.input END AS p2,
+               ch.input + q.QUOTAVALUE AS p3,
+               CASE q.WAREKIND_ID WHEN 1 THEN 0 ELSE q.QUOTAVALUE END AS p4,
+               CASE q.WAREKIND_ID WHEN 1 THEN 0 ELSE q.PARAM4 END AS p5,
+               CASE WHEN q.WAREKIND_ID = 1 THEN 'Бухта ' || (1 + (n - 1) * 345 / 1000)
+                    WHEN ch.pos = 1 THEN 'Образец ' || n END AS notice
+          FROM zolt.INQUALITYCTRL q
+          CROSS JOIN generate_series(1, 200) AS n
+          JOIN (VALUES (1, 1, 77), (2, 12, 77), (3, 21, 76), (4, 41, 76), (5, 69, 76))
+               AS ch(pos, channel, input)
+            ON q.WAREKIND_ID = 6 OR ch.pos = 1
+         WHERE (q.WAREKIND_ID = 1 AND (n - 1) * 345 < q.QUANTITY)
+            OR (q.WAREKIND_ID = 6 AND n <= q.QUANTITY)) t;
 
 -- Invoices: one per site and month of work, to the site (type 2), with an
 -- item per required part of the places worked that month ---------------------

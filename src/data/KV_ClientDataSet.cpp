@@ -476,6 +476,14 @@ int TKV_ClientDataSet::RecNo() const
     return d->active && d->cur >= 0 ? d->cur + 1 : 0;
 }
 
+int TKV_ClientDataSet::CalcRecNo() const
+{
+    if (!d->calculating || d->calcRec == NewRec || d->calcRec == NoRec)
+        return RecNo();
+    const int pos = d->viewPosOf(d->calcRec);
+    return pos >= 0 ? pos + 1 : RecNo();
+}
+
 bool TKV_ClientDataSet::setRecNo(int recNo)
 {
     return d->moveTo(recNo - 1);

@@ -174,6 +174,9 @@ public:
     int RecordCount() const; // rows shown, the row being inserted included
     bool IsEmpty() const { return RecordCount() == 0; }
     int RecNo() const; // 1-based; 0 when empty
+    // The 1-based position of the row whose calculated fields are being computed (in
+    // OnCalcFields, which may run for any row), RecNo otherwise.
+    int CalcRecNo() const;
     bool setRecNo(int recNo);
     int currentRow() const; // 0-based; -1 when empty
     bool setCurrentRow(int row);

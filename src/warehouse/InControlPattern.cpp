@@ -1,7 +1,5 @@
 #include "InControlPattern.h"
 
-#include "KV_LIB.h"
-
 namespace {
 
 InControlPatternEditor &patternEditor()
@@ -17,10 +15,8 @@ void setInControlPatternEditor(InControlPatternEditor editor)
     patternEditor() = std::move(editor);
 }
 
-void EditInControlPattern(const QVariant &wareTypeId)
+void EditInControlPattern(KvSession &session, const QVariant &wareTypeId)
 {
     if (const InControlPatternEditor &editor = patternEditor())
-        editor(wareTypeId);
-    else
-        ShowInfo(QStringLiteral("Шаблон входного контроля пока недоступен"));
+        editor(session, wareTypeId);
 }

@@ -1,7 +1,9 @@
 #include "WarehouseRegistration.h"
 
+#include "InControlPattern.h"
 #include "KvWindowRegistry.h"
 #include "frmuGuide.h"
+#include "frmuInQualityCtrl_Pattern.h"
 #include "frmuStoreOrder.h"
 #include "frmuWareCard.h"
 #include "frmuWareGroup.h"
@@ -23,4 +25,7 @@ void registerWarehouse()
     KvWindowRegistry::registerCommand(QStringLiteral("actWareCard"),
                                       [] { PickWareCard(QVariant(), false); });
     registerStoreOrders();
+    setInControlPatternEditor([](KvSession &session, const QVariant &wareTypeId) {
+        EditQualityPattern(session, wareTypeId);
+    });
 }

@@ -1,16 +1,21 @@
 #include "frmuStoreOrder.h"
 
 #include "GuideRules.h"
+#include "InQualityCtrlRules.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBControls.h"
 #include "KV_DBNavigator.h"
 #include "KV_LIB.h"
 #include "KV_Report.h"
 #include "KvWindowRegistry.h"
+#include "WareRules.h"
 #include "dmuDM.h"
 #include "dmuImages.h"
 #include "dmuStoreOrder.h"
 #include "frmuGuide.h"
+#include "frmuInQualityCtrl.h"
+#include "frmuInQualityCtrl_Common.h"
+#include "frmuInQualityCtrl_Pattern.h"
 #include "frmuStoreOrderItem.h"
 #include "frmuWareCard.h"
 #include "uDocListPage.h"
@@ -34,7 +39,6 @@
 namespace {
 
 const QString ListSumFormat = QStringLiteral("### ### ### ##0.##");
-const QString NotYet = QStringLiteral("Входной контроль пока недоступен");
 
 TColumnEh column(const char *field, TFooterValueType footer = fvtNon, const char *title = nullptr,
                  const char *hint = nullptr)
@@ -292,29 +296,35 @@ void TfrmStoreOrder::createItemActions()
 
 void TfrmStoreOrder::createQualityControlActions()
 {
-    // Incoming control is not part of the program yet: its entries show, disabled.
     const struct
     {
         const char *name;
         const char *caption;
         const char *hint;
         bool onToolBar;
+        void (TfrmStoreOrder::*run)();
     } table[] = {
         {"actGenerateInQualityCtrl", "Вх контроль", "Сформировать документы входного контроля",
-         true},
+         true, &TfrmStoreOrder::FormQualityControlForOrder},
         {"actPrintInQualityCtrl", "Печать вх. контр.", "Печать всех документов\nвходного контроля",
-         true},
-        {"actInQuantityCtrlDoc", "Входной контроль", "Документ входного контоля", false},
-        {"actDelInQualityDoc", "Удалить", "Удалить документ входного контроля", false},
+         true, &TfrmStoreOrder::PrintQualityControl},
+        {"actInQuantityCtrlDoc", "Входной контроль", "Документ входного контоля", false,
+         &TfrmStoreOrder::OpenItemQualityControl},
+        {"actDelInQualityDoc", "Удалить", "Удалить документ входного контроля", false,
+         &TfrmStoreOrder::DeleteItemQualityControl},
     };
     TDocPage *page = documentPage();
     QAction *before = action(daClose);
     for (const auto &entry : table) {
         auto *a = new QAction(QString::fromUtf8(entry.caption), this);
         a->setObjectName(QString::fromLatin1(entry.name));
-        a->setToolTip(QString::fromUtf8(entry.hint) + QLatin1Char('\n') + NotYet);
-        a->setStatusTip(NotYet);
-        a->setEnabled(false);
+        a->setToolTip(QString::fromUtf8(entry.hint));
+        a->setStatusTip(a->toolTip());
+        connect(a, &QAction::triggered, this, [this, a, run = entry.run] {
+            if (a->isEnabled())
+                (this->*run)();
+        });
+        m_itemActions << a;
         if (entry.onToolBar) {
             page->toolBar()->insertAction(before, a);
         } else {
@@ -324,6 +334,9 @@ void TfrmStoreOrder::createQualityControlActions()
             page->itemButtons()->addWidget(button);
         }
     }
+    // A double click on an item opens its protocol.
+    connect(page->itemsGrid(), &QAbstractItemView::doubleClicked, this,
+            [this] { itemAction(QStringLiteral("actInQuantityCtrlDoc"))->trigger(); });
 }
 
 void TfrmStoreOrder::updateItemActions()
@@ -336,6 +349,17 @@ void TfrmStoreOrder::updateItemActions()
     itemAction(QStringLiteral("actEditWareItem"))->setEnabled(order && open);
     itemAction(QStringLiteral("actDeleteWareItem"))->setEnabled(open && !items->IsEmpty());
     itemAction(QStringLiteral("actPostWareItem"))->setEnabled(open && editing(items));
+    // Incoming control: on the document page, for items of kinds 1 and 6.
+    const bool shown = open && !onListPage();
+    const bool any = shown && !items->IsEmpty();
+    itemAction(QStringLiteral("actGenerateInQualityCtrl"))->setEnabled(any);
+    itemAction(QStringLiteral("actPrintInQualityCtrl"))->setEnabled(any);
+    itemAction(QStringLiteral("actInQuantityCtrlDoc"))
+        ->setEnabled(any && HasIncomingControl(items->FieldValue(QStringLiteral("L_WareKind_Id"))));
+    itemAction(QStringLiteral("actDelInQualityDoc"))
+        ->setEnabled(
+            any &&
+            !items->FieldValue(QStringLiteral("L_InQualityCtrlDocInfo")).toString().isEmpty());
 }
 
 void TfrmStoreOrder::documentPageShown(bool inserting)
@@ -420,6 +444,101 @@ void TfrmStoreOrder::ChooseItemCard()
     const QVariant chosen = PickWareCard(m_session, m_config, current, true);
     if (!chosen.isNull() && !SameGuideKey(chosen, current))
         m_data->SetItemCard(chosen);
+}
+
+bool TfrmStoreOrder::saveItemsFirst()
+{
+    TKV_ClientDataSet *orders = m_data->cdsStoreOrder();
+    TKV_ClientDataSet *items = m_data->cdsStoreOrderItem();
+    if (editing(orders) && !orders->Post())
+        return false;
+    return !editing(items) || items->Post();
+}
+
+void TfrmStoreOrder::showQualityControl(const QVariant &itemId)
+{
+    // The protocols and the items as the server has them now, on the same item.
+    TKV_ClientDataSet *items = m_data->cdsStoreOrderItem();
+    m_data->cdsInQualityCtrl()->Refresh();
+    items->Refresh();
+    if (!itemId.isNull() &&
+        !SameGuideKey(items->FieldValue(QStringLiteral("STOREORDERITEM_ID")), itemId))
+        items->Locate(QStringLiteral("STOREORDERITEM_ID"), itemId);
+    updateItemActions();
+}
+
+void TfrmStoreOrder::FormQualityControlForOrder()
+{
+    TKV_ClientDataSet *orders = m_data->cdsStoreOrder();
+    TKV_ClientDataSet *items = m_data->cdsStoreOrderItem();
+    if (!items->Active() || items->IsEmpty() || !saveItemsFirst())
+        return;
+    const QVariant current = items->FieldValue(QStringLiteral("STOREORDERITEM_ID"));
+    const QVariant order = orders->FieldValue(QStringLiteral("STOREORDER_ID"));
+    QualityCommon common;
+    common.docDate = orders->FieldByName(QStringLiteral("ORDERDATE"))->AsDate();
+    {
+        TfrmInQualityCtrl_Common dialog(m_session, this);
+        if (!dialog.Execute(common))
+            return;
+    }
+    // A ware without pattern gets one first, filled and confirmed by the user.
+    QList<QVariant> asked;
+    for (const QualityItem &item : ItemsWithoutProtocol(m_session, order)) {
+        if (asked.contains(item.wareTypeId) || HasQualityPattern(m_session, item.wareTypeId))
+            continue;
+        asked << item.wareTypeId;
+        EditQualityPattern(m_session, item.wareTypeId, this);
+    }
+    QString error;
+    if (!::FormQualityControlForOrder(m_session, order, common, QualityRandom::shared(), nullptr,
+                                      &error))
+        ShowError(QStringLiteral("Документы входного контроля не сформированы: ") + error);
+    showQualityControl(current);
+}
+
+void TfrmStoreOrder::PrintQualityControl()
+{
+    TKV_ClientDataSet *items = m_data->cdsStoreOrderItem();
+    if (!items->Active() || items->IsEmpty() || !saveItemsFirst())
+        return;
+    QVariantList withProtocol;
+    for (int row = 1; row <= items->RecordCount(); ++row) {
+        items->setRecNo(row);
+        if (!items->FieldValue(QStringLiteral("L_InQualityCtrlDocInfo")).toString().isEmpty())
+            withProtocol << items->FieldValue(QStringLiteral("STOREORDERITEM_ID"));
+    }
+    for (const QVariant &item : std::as_const(withProtocol)) {
+        if (onListPage())
+            break;
+        items->Locate(QStringLiteral("STOREORDERITEM_ID"), item);
+        PreviewItemQualityControl(m_session, item, this);
+    }
+}
+
+void TfrmStoreOrder::OpenItemQualityControl()
+{
+    TKV_ClientDataSet *items = m_data->cdsStoreOrderItem();
+    if (!items->Active() || items->IsEmpty() || !saveItemsFirst())
+        return;
+    const QVariant item = items->FieldValue(QStringLiteral("STOREORDERITEM_ID"));
+    OpenQualityControl(m_session, item, this);
+    showQualityControl(item);
+}
+
+void TfrmStoreOrder::DeleteItemQualityControl()
+{
+    TKV_ClientDataSet *items = m_data->cdsStoreOrderItem();
+    if (!items->Active() || items->IsEmpty())
+        return;
+    const QString info = items->FieldValue(QStringLiteral("L_InQualityCtrlDocInfo")).toString();
+    if (info.isEmpty() || !ConfirmDelete(QStringLiteral("RU"), info))
+        return;
+    const QVariant item = items->FieldValue(QStringLiteral("STOREORDERITEM_ID"));
+    QString error;
+    if (!DeleteInQualityCtrl(m_session, item, &error))
+        ShowError(QStringLiteral("Документ входного контроля не удален: ") + error);
+    showQualityControl(item);
 }
 
 bool TfrmStoreOrder::eventFilter(QObject *watched, QEvent *event)

@@ -17,8 +17,10 @@ class TdmStoreOrder;
 // percent in the grid (adding an item when there is none), "Записать" posts; the edit button
 // of "Наименование" puts the item on another card (the card picker); deleting an item asks
 // "Удалять запись? " with its number and ware. Every change of items recomputes the stock of
-// the cards concerned and the order's sum. The incoming-control entries stay disabled until
-// incoming control is part of the program.
+// the cards concerned and the order's sum. Incoming control: "Вх контроль" forms the protocols
+// of the order's cable and amplifiers, "Печать вх. контр." previews each protocol,
+// "Входной контроль" (also a double click on an item of kind 1 or 6) opens the item's
+// protocol and "Удалить" deletes it after asking; the items show "Док. вх. контроля".
 //
 // UM_CHILD_ACTIVATE reopens the list and moves to the order whose key is the parameter.
 class TfrmStoreOrder : public TfrmDocWindow
@@ -40,6 +42,11 @@ public:
     void PostWareItem();
     // The edit button of "Наименование": the card picker on the item's card.
     void ChooseItemCard();
+    // Incoming control of the order and of the current item.
+    void FormQualityControlForOrder();
+    void PrintQualityControl();
+    void OpenItemQualityControl();
+    void DeleteItemQualityControl();
 
 protected:
     void documentPageShown(bool inserting) override;
@@ -52,6 +59,8 @@ private:
     void createQualityControlActions();
     void updateItemActions();
     void leaveCurrency();
+    bool saveItemsFirst();
+    void showQualityControl(const QVariant &itemId);
 
     KvSession &m_session;
     TKV_ClientDataSet *m_config;

@@ -127,7 +127,7 @@ void TfrmWareType::createActions()
                      "Шаблон параметров входного контроля", TdmImages::imgProperty);
     connect(m_pattern, &QAction::triggered, this, [this] {
         if (m_pattern->isEnabled())
-            EditInControlPattern(list()->FieldValue(WareFields::WareTypeId));
+            EditInControlPattern(body()->session(), list()->FieldValue(WareFields::WareTypeId));
     });
 }
 

@@ -414,11 +414,10 @@ void TstWarehouseStoreOrderWindow::captionsStatesAndPeriods()
             QCOMPARE(action->toolTip(), QString::fromUtf8(a.hint));
         QCOMPARE(action->shortcut(), a.shortcut);
     }
-    // Incoming control is not there yet.
+    // Incoming control works on the document page only.
     QVERIFY(!w->findChild<QAction *>(QStringLiteral("actGenerateInQualityCtrl"))->isEnabled());
-    QVERIFY(w->findChild<QAction *>(QStringLiteral("actGenerateInQualityCtrl"))
-                ->toolTip()
-                .contains(QStringLiteral("пока недоступен")));
+    QCOMPARE(w->findChild<QAction *>(QStringLiteral("actGenerateInQualityCtrl"))->toolTip(),
+             QStringLiteral("Сформировать документы входного контроля"));
 
     // The quick periods and the dialog set the working period and reopen the list.
     w->findChild<QAction *>(QStringLiteral("actPeriodAll"))->trigger();

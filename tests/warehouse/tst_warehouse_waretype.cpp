@@ -567,22 +567,20 @@ void TstWarehouseWareType::inControlPattern()
     pick(key(id), [&](TfrmWareType &w) {
         QAction *pattern = act(w, "actInControlPattern");
         QCOMPARE(pattern->isEnabled(), enabled);
-        pattern->trigger();
-        // Without the pattern window the user is told so; with it, it opens on the ware.
-        setInControlPatternEditor([&](const QVariant &ware) { edited = ware; });
+        // The pattern window handed in opens on the ware, on the window's session.
+        setInControlPatternEditor([&](KvSession &session, const QVariant &ware) {
+            QCOMPARE(&session, &w.body()->session());
+            edited = ware;
+        });
         pattern->trigger();
         setInControlPatternEditor({});
         act(w, "actClose")->trigger();
     });
-    if (enabled) {
-        QCOMPARE(m_prompts->texts(),
-                 QStringList{QStringLiteral("Шаблон входного контроля пока недоступен")});
-        QCOMPARE(m_prompts->shown().constFirst().kind, Prompts::Kind::Info);
+    QVERIFY(m_prompts->texts().isEmpty());
+    if (enabled)
         QCOMPARE(edited.toInt(), id);
-    } else {
-        QVERIFY(m_prompts->texts().isEmpty());
+    else
         QVERIFY(edited.isNull());
-    }
 }
 
 void TstWarehouseWareType::searchAndCurrentWareInView()
