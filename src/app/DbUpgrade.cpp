@@ -66,6 +66,15 @@ QList<DbUpgradeStep> makeSteps()
              DbUpgradeCheck::ColumnMissing(QStringLiteral("WARETYPE"), QStringLiteral("WEIGHT")),
              {QStringLiteral("ALTER TABLE zolt.WARETYPE ADD WEIGHT numeric(18,2) "
                              "DEFAULT 0 NOT NULL")}),
+        // A database with two protocols for one store-order item stops here with the
+        // server's reason: which protocol to keep is for people to decide.
+        step(8, QStringLiteral("202612121700"),
+             QStringLiteral("один протокол входного контроля на строку приходного ордера"),
+             DbUpgradeCheck::ConstraintMissing(QStringLiteral("INQUALITYCTRL"),
+                                               QStringLiteral("UQ_INQUALITYCTRL_ITEM")),
+             {QStringLiteral("DROP INDEX IF EXISTS zolt.IX_INQUALITYCTRL_ITEM"),
+              QStringLiteral("ALTER TABLE zolt.INQUALITYCTRL ADD CONSTRAINT "
+                             "UQ_INQUALITYCTRL_ITEM UNIQUE (STOREORDERITEM_ID)")}),
         // Later changes of the schema follow here, one entry each, with the next number and
         // the stamp of the change; the schema files get the same change and the stamp in
         // 04_fixed_rows.sql.

@@ -194,7 +194,8 @@ out=$("$korvel_db" init "$foreign" 2>&1) && fail "init took over a foreign clust
 as_super psql -X -q -h "$cluster" -U "$(su_name)" -d postgres -c 'CREATE DATABASE shared OWNER "ZOLT"'
 env -u PGPASSWORD "$korvel_db" install -h "$cluster" -U ZOLT -d shared >/dev/null \
     && pass "install reads the owner's password of the cluster" || fail "install"
-[ "$(PGPASSWORD=vyrt psql -X -At -h "$cluster" -U DEMO -d shared -c "select db_version from zolt.db_version where module_id = 2")" = 200712140000 ] \
+stamp=$(sed -n "s/.*DB_VERSION) VALUES (2, '\\([0-9]*\\)').*/\\1/p" "$source_dir/schema/04_fixed_rows.sql")
+[ -n "$stamp" ] && [ "$(PGPASSWORD=vyrt psql -X -At -h "$cluster" -U DEMO -d shared -c "select db_version from zolt.db_version where module_id = 2")" = "$stamp" ] \
     && pass "installed schema carries the version stamp" || fail "installed schema stamp"
 [ "$(PGPASSWORD=vyrt psql -X -At -h "$cluster" -U DEMO -d shared -c "select count(*) from zolt.app_user")" = 0 ] \
     && pass "install adds no demo data" || fail "install added demo data"
