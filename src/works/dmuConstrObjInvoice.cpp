@@ -27,7 +27,8 @@ const QString ItemsSql = QStringLiteral(
 // The sites (type 2) named with their parent, the subsystem.
 const QString SitesSql = QStringLiteral(
     "select CC.CONSTROBJECT_ID, concat(CC.CONSTROBJECT_NAME, '  ', CP1.CONSTROBJECT_NAME) as "
-    "CONSTROBJECT_NAME from ZOLT.CONSTROBJECT CC join ZOLT.CONSTROBJECT CP1 on "
+    "CONSTROBJECT_NAME, CC.CONSTROBJECT_NAME as SITE_NAME from ZOLT.CONSTROBJECT CC join "
+    "ZOLT.CONSTROBJECT CP1 on "
     "CC.PARENTOBJECT_ID = CP1.CONSTROBJECT_ID where CC.CONSTROBJTYPE_ID = 2 "
     "order by 2");
 const QString PlacesSql = QStringLiteral(
@@ -151,6 +152,8 @@ void TdmConstrObjInvoice::defineInvoices()
     dataField(ds, "INVOICESUM", KvFieldType::Decimal, "Сумма");
     lookupField(ds, "L_ConstrObject_Name", "Объект строительства", KvFieldType::String,
                 "CONSTROBJECT_ID", m_sites, "CONSTROBJECT_ID", "CONSTROBJECT_NAME", 82);
+    lookupField(ds, "L_SiteName", nullptr, KvFieldType::String, "CONSTROBJECT_ID", m_sites,
+                "CONSTROBJECT_ID", "SITE_NAME", 40);
     lookupField(ds, "L_Currency", "Валюта", KvFieldType::String, "CUR_ID", m_currencies, "CUR_ID",
                 "SHORT_NAME", 10);
     lookupField(ds, "L_CustomerComp", "Заказчик", KvFieldType::String, "CUSTOMERCOMP_ID",
