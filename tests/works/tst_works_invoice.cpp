@@ -49,7 +49,8 @@ private Q_SLOTS:
     void issueRecomputesAndDeleteUndoes();
     void twoUsersIssueFromOneCard_data();
     void twoUsersIssueFromOneCard();
-    void invoiceWithoutObjectGetsNoItems();
+    void refusedIssueChangesNothing_data();
+    void refusedIssueChangesNothing();
     void deleteInvoiceTakesItemsAndRecomputes();
     void refusedDeleteLeavesInvoiceAsItWas();
     void printedListAddsEqualItems();
@@ -185,14 +186,35 @@ void TstWorksInvoice::twoUsersIssueFromOneCard()
              items);
 }
 
-void TstWorksInvoice::invoiceWithoutObjectGetsNoItems()
+void TstWorksInvoice::refusedIssueChangesNothing_data()
 {
+    QTest::addColumn<int>("invoice");
+    QTest::addColumn<int>("card");
+    QTest::addColumn<int>("part");
+    QTest::addColumn<QString>("why"); // empty: the server's refusal
+
+    QTest::newRow("invoice without object")
+        << 902 << 304 << 811 << "Накладная не полностью заполнена";
+    QTest::newRow("card gone") << 901 << 399 << 811 << "Карточка товара не найдена";
+    QTest::newRow("part refused by the server") << 901 << 304 << 899 << "";
+}
+
+void TstWorksInvoice::refusedIssueChangesNothing()
+{
+    QFETCH(int, invoice);
+    QFETCH(int, card);
+    QFETCH(int, part);
+    QFETCH(QString, why);
     QString error;
-    QCOMPARE(
-        int(IssueInvoiceItem(m_db->session, issue(304, 811, 804, "1", 902), {}, nullptr, &error)),
-        int(IssueResult::Failed));
-    QCOMPARE(error, QStringLiteral("Накладная не полностью заполнена"));
-    QCOMPARE(figures(304, 811, 902), QStringLiteral("10.00|0.00|0.00"));
+    QCOMPARE(int(IssueInvoiceItem(m_db->session, issue(card, part, 804, "1", invoice), {}, nullptr,
+                                  &error)),
+             int(IssueResult::Failed));
+    if (why.isEmpty())
+        QVERIFY(!error.isEmpty());
+    else
+        QCOMPARE(error, why);
+    QCOMPARE(m_db->count(QStringLiteral("select count(*) from zolt.constrobjinvoiceitem")), 0);
+    QCOMPARE(figures(304, 811, invoice), QStringLiteral("10.00|0.00|0.00"));
 }
 
 void TstWorksInvoice::deleteInvoiceTakesItemsAndRecomputes()
