@@ -341,6 +341,7 @@ void TfrmMain::connectActions()
         const char *className;
     } children[] = {
         {"actStoreOrderList", "TfrmStoreOrder"},
+        {"actConstrObject", "TfrmConstrObject"},
         {"actConstrObjInvoiceList", "TfrmConstrObjInvoice"},
         {"actDeliveryApplication", "TfrmDeliveryApplication"},
         {"actWareGroupGuide", "TfrmWareGroup"},
@@ -373,8 +374,7 @@ void TfrmMain::connectActions()
     opens("actTestSql", QStringLiteral("TfrmTestSql"));
 
     // Windows of other subsystems, run through the commands they register.
-    for (const char *name : {"actConstrObject",
-                             "actWareCard",
+    for (const char *name : {"actWareCard",
                              "actCompanyGuide",
                              "actMeasureGuide",
                              "actPersonnelGuide",

@@ -1,6 +1,7 @@
 #include "WorksRegistration.h"
 
 #include "KvWindowRegistry.h"
+#include "frmuConstrObject.h"
 #include "frmuGuide.h"
 #include "frmuPatternGroup.h"
 #include "frmuSWPattern.h"
@@ -17,6 +18,11 @@ void registerWorks()
         KvSession *session = GuideSession();
         return session ? new TfrmSWPatternChild(*session) : nullptr;
     });
+    KvWindowRegistry::registerChildWindow(
+        QStringLiteral("TfrmConstrObject"), []() -> KvChildWindow * {
+            KvSession *session = GuideSession();
+            return session ? new TfrmConstrObjectChild(*session) : nullptr;
+        });
     KvWindowRegistry::registerCommand(QStringLiteral("actPatternGroupGuide"),
                                       [] { PickPatternGroup(QVariant()); });
     KvWindowRegistry::registerCommand(QStringLiteral("actGetSWPattern"),

@@ -1,6 +1,7 @@
 // The main window's actions of the composition patterns, after a real sign-in: "Группы
 // шаблонов" shows the pattern groups and "Шаблоны састава" the patterns, modally, with
-// nothing chosen and choosing enabled.
+// nothing chosen and choosing enabled; "Объекты строительства" opens the objects as a
+// child window, writable, with nothing to choose.
 
 #include "AppVars.h"
 #include "KV_ClientDataSet.h"
@@ -10,11 +11,14 @@
 #include "StartParams.h"
 #include "TestDatabase.h"
 #include "WorksRegistration.h"
+#include "dmuConstrObject.h"
 #include "dmuDM.h"
 #include "dmuRDM.h"
+#include "frmuConstrObject.h"
 #include "frmuMain.h"
 #include "frmuPatternGroup.h"
 #include "frmuSWPattern.h"
+#include "uConstrObjectBody.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void actionsShowTheGuides_data();
     void actionsShowTheGuides();
+    void objectsOpenAsChildWindow();
 
 private:
     TestDatabase m_db;
@@ -119,6 +124,23 @@ void TstWorksMainMenu::actionsShowTheGuides()
     });
     a->trigger();
     QVERIFY(shown);
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+void TstWorksMainMenu::objectsOpenAsChildWindow()
+{
+    QAction *a = m_main->action(QStringLiteral("actConstrObject"));
+    QCOMPARE(a->text(), QStringLiteral("Объекты строительства"));
+    QVERIFY(a->isEnabled());
+    a->trigger();
+    auto *w = m_main->findChild<TfrmConstrObjectChild *>();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Объекты строительства"));
+    QVERIFY(w->body()->list()->Active());
+    QVERIFY(w->body()->list()->CanModify());
+    QVERIFY(!w->body()->action(QStringLiteral("actSelectItem")));
+    QCOMPARE(w->body()->data()->PickKind(), 0);
+    QVERIFY(m_main->CloseAllChildWindows());
     QVERIFY(m_prompts->texts().isEmpty());
 }
 

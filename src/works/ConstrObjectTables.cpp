@@ -1,0 +1,76 @@
+#include "ConstrObjectTables.h"
+
+namespace {
+
+GuideTableDef describe(const char *provider, const char *table, const QString &statement,
+                       const char *key, const char *sequence, const QString &name)
+{
+    GuideTableDef def{};
+    def.providerName = QString::fromLatin1(provider);
+    def.tableName = QString::fromLatin1(table);
+    def.statement = statement;
+    def.keyField = QString::fromLatin1(key);
+    def.sequence = QString::fromLatin1(sequence);
+    def.nameField = name;
+    return def;
+}
+
+GuideTableDef objects()
+{
+    // Row 0 stands for "no object chosen" in documents: it is not part of the tree.
+    return describe("dspConstrObject", "ZOLT.ConstrObject",
+                    QStringLiteral("select CONSTROBJECT_ID, CONSTROBJECT_NAME, PARENTOBJECT_ID, "
+                                   "NOTICE, CONSTROBJTYPE_ID from ZOLT.CONSTROBJECT where "
+                                   "CONSTROBJECT_ID <> 0 order by CONSTROBJECT_NAME"),
+                    "CONSTROBJECT_ID", "ConstrObject_Id_SEQ", ConstrObjectFields::ConstrObjectName);
+}
+
+GuideTableDef requiredParts()
+{
+    // The parts of the current object, in the order of their sub-kinds' names.
+    return describe("dspRequiredPart", "ZOLT.RequiredPart",
+                    QStringLiteral("select p.REQUIREDPART_ID, p.WAREKIND_ID, p.SUBWAREKIND_ID, "
+                                   "p.CONSTROBJECT_ID, p.REQUIREDQUANTITY, p.CURRENTQUANTITY, "
+                                   "p.NOTICE from ZOLT.RequiredPart p where p.CONSTROBJECT_ID = "
+                                   ":CONSTROBJECT_ID order by (select WK.Descr from "
+                                   "ZOLT.SubWareKind WK where WK.SubWareKind_Id = "
+                                   "p.SubWareKind_Id), p.REQUIREDPART_ID"),
+                    "REQUIREDPART_ID", "RequiredPart_Id_Seq", ConstrObjectFields::SubWareKindName);
+}
+
+} // namespace
+
+const GuideTableDef &constrObjectTable(ConstrObjectTable table)
+{
+    static const GuideTableDef list = objects();
+    static const GuideTableDef parts = requiredParts();
+    return table == ConstrObjectTable::ConstrObject ? list : parts;
+}
+
+namespace ConstrObjectLists {
+
+const QString ObjectTypes = QStringLiteral(
+    "select CONSTROBJTYPE_ID, DESCR from ZOLT.CONSTROBJTYPE where CONSTROBJTYPE_ID <> 0 "
+    "order by DESCR");
+const QString SubWareKinds = QStringLiteral(
+    "select sk.SubWareKind_Id, sk.WareKind_Id, sk.Descr, sk.Measure_Id, sk.MeasureShortName, "
+    "sk.WareKind_Name from ZOLT.V_SubWareKind sk order by sk.DESCR");
+const QString RequiredPartSummary = QStringLiteral(
+    "with recursive sub (id) as ("
+    " select CONSTROBJECT_ID from ZOLT.CONSTROBJECT where CONSTROBJECT_ID = :CONSTROBJECT_ID"
+    " union select c.CONSTROBJECT_ID from ZOLT.CONSTROBJECT c"
+    " join sub on c.PARENTOBJECT_ID = sub.id) "
+    "select * from (select RP.SubWareKind_Id, WK.Descr as L_SubWareKind, RP.WareKind_Id,"
+    " M.ShortName as L_MeasureShortName,"
+    " sum(RP.REQUIREDQUANTITY) as SUM_REQUIREDQUANTITY,"
+    " sum(RP.CURRENTQUANTITY) as SUM_CURRENTQUANTITY,"
+    " sum(RP.REQUIREDQUANTITY) - sum(RP.CURRENTQUANTITY) as C_NEEDED_QUANTITY"
+    " from ZOLT.RequiredPart RP"
+    " join ZOLT.SubWareKind WK on WK.SubWareKind_Id = RP.SubWareKind_Id"
+    " join ZOLT.MEASURE M on M.Measure_Id = WK.Measure_Id"
+    " where RP.ConstrObject_Id in (select o.CONSTROBJECT_ID from sub"
+    " join ZOLT.CONSTROBJECT o on o.CONSTROBJECT_ID = sub.id where o.CONSTROBJTYPE_ID = 3)"
+    " group by RP.SubWareKind_Id, WK.Descr, RP.WareKind_Id, M.ShortName) s "
+    "order by L_SubWareKind");
+
+} // namespace ConstrObjectLists
