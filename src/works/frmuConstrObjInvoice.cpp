@@ -374,9 +374,9 @@ bool TfrmConstrObjInvoice::CheckComplete()
     TKV_ClientDataSet *invoices = m_data->cdsConstrobjInvoice();
     if (InvoiceComplete(*invoices))
         return !editing(invoices) || invoices->Post();
+    m_objectButton->setFocus();
     Prompts::current().message(Prompts::Kind::Info,
                                QStringLiteral("Накладная не полностью заполнена"));
-    m_objectButton->setFocus();
     return false;
 }
 
@@ -453,10 +453,14 @@ void TfrmConstrObjInvoice::RefreshInvoices()
 
 bool TfrmConstrObjInvoice::eventFilter(QObject *watched, QEvent *event)
 {
-    // Entering the items: an invoice without an object is told so; a pending edit is saved.
-    if (watched == documentPage()->itemsGrid() && event->type() == QEvent::FocusIn &&
-        !editing(m_data->cdsConstrObjInvoiceItem()))
-        CheckComplete();
+    // The user entering the items (Tab, a click, a shortcut): an invoice without an object is
+    // told so; a pending edit is saved. Focus coming back from the message box is no entering.
+    if (watched == documentPage()->itemsGrid() && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason)
+            CheckComplete();
+    }
     return TfrmDocWindow::eventFilter(watched, event);
 }
 
