@@ -114,6 +114,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void roadOfOneIssue();
+    void selectionAsksBeforeIssuingMore_data();
+    void selectionAsksBeforeIssuingMore();
     void invoiceWithoutObjectIsRefused_data();
     void invoiceWithoutObjectIsRefused();
     void printedTotalInWords_data();
@@ -318,6 +320,47 @@ void TstWorksInvoiceWindow::roadOfOneIssue()
                                   "zolt.warecard c, zolt.requiredpart p where i.docno = 7 and "
                                   "c.warecard_id = 304 and p.requiredpart_id = 811")),
              QStringLiteral("37.50|10.00|0.00"));
+}
+
+void TstWorksInvoiceWindow::selectionAsksBeforeIssuingMore_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("after"); // items|stock of card 302|issued to part 811
+
+    QTest::newRow("issue anyway") << int(Prompts::Yes) << "1|-2.00|6.00";
+    QTest::newRow("keep the stock") << int(Prompts::No) << "0|4.00|0.00";
+}
+
+void TstWorksInvoiceWindow::selectionAsksBeforeIssuingMore()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, after);
+    QVERIFY(signIn(
+        {WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, Configuration}));
+    TfrmConstrObjInvoice *w = openWindow();
+    QVERIFY(w);
+    w->periodActions()->SetPeriodKind(0);
+    QVERIFY(w->LocateDocument(901));
+    w->action(daProperties)->trigger();
+
+    // Card 302 holds 4: letters are refused and asked again, 6 asks before it is issued.
+    onGuide<TfrmConstrObjPackage>(*m_prompts, [this](TfrmConstrObjPackage &p) {
+        [&] { QVERIFY(p.data().cdsStock()->Locate(QStringLiteral("WARECARD_ID"), 302)); }();
+        onQuantity(*m_prompts, QStringLiteral("4"), QStringLiteral("шесть"));
+        onQuantity(*m_prompts, QStringLiteral("4"), QStringLiteral("6"));
+        p.selectButton()->click();
+        p.reject();
+    });
+    m_prompts->answer(Prompts::Answer(answer));
+    w->invoiceAction(QStringLiteral("actInvoiceBuilder"))->trigger();
+    QCOMPARE(m_prompts->texts(),
+             (QStringList{QStringLiteral("\"шесть\" не является числом"),
+                          QStringLiteral("На карточке осталось 4. Отпустить больше?")}));
+    QCOMPARE(owner(QStringLiteral(
+                 "select concat_ws('|', (select count(*) from zolt.constrobjinvoiceitem), "
+                 "(select currentquantity from zolt.warecard where warecard_id = 302), "
+                 "(select currentquantity from zolt.requiredpart where requiredpart_id = 811))")),
+             after);
 }
 
 void TstWorksInvoiceWindow::invoiceWithoutObjectIsRefused_data()
