@@ -19,12 +19,11 @@ void fail(QString *why, const QString &text)
 // The installation places under an object (the object included). UNION, not UNION ALL: a
 // chain that closes on itself ends instead of running forever.
 const QString SubtreePlacesSql = QStringLiteral(
-    "with recursive sub (id) as ("
-    " select ConstrObject_Id from ZOLT.ConstrObject where ConstrObject_Id = ?"
-    " union select c.ConstrObject_Id from ZOLT.ConstrObject c"
+    "with recursive sub (id, type) as ("
+    " select ConstrObject_Id, ConstrObjType_Id from ZOLT.ConstrObject where ConstrObject_Id = ?"
+    " union select c.ConstrObject_Id, c.ConstrObjType_Id from ZOLT.ConstrObject c"
     " join sub on c.ParentObject_Id = sub.id) "
-    "select o.ConstrObject_Id from sub join ZOLT.ConstrObject o on o.ConstrObject_Id = sub.id"
-    " where o.ConstrObjType_Id = 3");
+    "select id as ConstrObject_Id from sub where type = 3");
 
 // The issued quantity of the parts the condition selects (p2), written where it differs.
 QString recalcPartsSql(const QString &condition)

@@ -213,7 +213,7 @@ bool TdmConstrObject::CanSelect() const
     }
 }
 
-bool TdmConstrObject::beginObject(const QVariant &parent, bool reportFailure)
+bool TdmConstrObject::beginObject(const QVariant &parent)
 {
     qint64 id = 0;
     QString error;
@@ -221,8 +221,7 @@ bool TdmConstrObject::beginObject(const QVariant &parent, bool reportFailure)
                            id, &error)) {
         if (!error.isEmpty())
             m_session->LogError(error);
-        if (reportFailure)
-            ShowError(IdError);
+        ShowError(IdError);
         return false;
     }
     m_newNodeId = QVariant::fromValue(id);
@@ -234,15 +233,14 @@ bool TdmConstrObject::InsertObject()
 {
     if (!CanInsert() || !m_objects->CheckBrowseMode())
         return false;
-    return beginObject(m_objects->IsEmpty() ? QVariant() : m_objects->FieldValue(ParentObjectId),
-                       true);
+    return beginObject(m_objects->IsEmpty() ? QVariant() : m_objects->FieldValue(ParentObjectId));
 }
 
 bool TdmConstrObject::InsertChildObject()
 {
     if (!m_objects->CheckBrowseMode() || !CanInsertChild())
         return false;
-    return beginObject(CurrentId(), false);
+    return beginObject(CurrentId());
 }
 
 bool TdmConstrObject::DeleteObject()

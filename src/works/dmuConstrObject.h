@@ -58,10 +58,9 @@ public:
     bool CanSelect() const;
 
     // "Добавить запись": a new object beside the current one (its parent; a root when the
-    // list is empty); the key comes first, and when it cannot be taken "Ошибка поиска
-    // идентификатора записи" shows and nothing is added. "Добавить дочернюю запись": a new
-    // object under the current one (nothing when no key can be taken). False when no row
-    // was begun.
+    // list is empty); "Добавить дочернюю запись": a new object under the current one. The
+    // key comes first, and when it cannot be taken "Ошибка поиска идентификатора записи"
+    // shows and nothing is added. False when no row was begun.
     bool InsertObject();
     bool InsertChildObject();
     // "Удалить запись": asks "Удалять запись? <name>" and deletes the object with its rows
@@ -97,7 +96,7 @@ public:
     QVariant CurrentWareKind() const;
 
 private:
-    bool beginObject(const QVariant &parent, bool reportFailure);
+    bool beginObject(const QVariant &parent);
 
     KvSession *m_session;
     TKV_ClientDataSet *m_objects = nullptr;

@@ -236,7 +236,6 @@ void TConstrObjectBody::updateActions()
 void TConstrObjectBody::currentObjectChanged()
 {
     updateActions();
-    const QVariant id = m_data->CurrentId();
     const KvDataSetState state = list()->State();
     // The row being entered has no parts yet; the panel follows once it is saved.
     if (state == KvDataSetState::Insert)
@@ -244,7 +243,6 @@ void TConstrObjectBody::currentObjectChanged()
     const bool visible = action(QStringLiteral("actRequredItems"))->isChecked();
     m_data->SyncParts(visible);
     m_parts->ShowPage();
-    m_shownId = id;
 }
 
 bool TConstrObjectBody::OpenData(bool editable)

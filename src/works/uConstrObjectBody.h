@@ -99,5 +99,4 @@ private:
     QToolBar *m_toolBar = nullptr;
     QMenu *m_popup = nullptr;
     QHash<QString, QAction *> m_actions;
-    QVariant m_shownId; // the object the panel shows
 };

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void childWindowReadOnly_data();
     void childWindowReadOnly();
     void newObjectNameIsCut();
+    void failuresAreShown_data();
+    void failuresAreShown();
 
 private:
     std::unique_ptr<ScriptedPrompts> m_prompts;
@@ -381,6 +383,63 @@ void TstConstrObjectWindow::newObjectNameIsCut()
                                     "constrobject_id > 2000"))
                  .toString(),
              QStringLiteral("Дом 9 ") + QString(34, u'к') + QStringLiteral("/1110/3"));
+}
+
+void TstConstrObjectWindow::failuresAreShown_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("parts"); // sub-kinds required by the node afterwards
+    const QString noSequence = QStringLiteral("drop sequence zolt.constrobject_id_seq");
+    const QString noKey = QStringLiteral("Ошибка поиска идентификатора записи");
+    QTest::newRow("no key for an object beside")
+        << noSequence << 1111 << "actInsertRecord" << noKey << QStringLiteral("11,61");
+    QTest::newRow("no key for an object under")
+        << noSequence << 1110 << "actInsertChildItem" << noKey << QString();
+    QTest::newRow("a pattern that cannot be copied")
+        << QStringLiteral("alter table zolt.requiredpart add constraint no_forty "
+                          "check (requiredquantity <> 40)")
+        << 1111 << "actSWPattern" << QStringLiteral("Ошибка копирования шаблона")
+        << QStringLiteral("11,61");
+}
+
+void TstConstrObjectWindow::failuresAreShown()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, node);
+    QFETCH(QString, action);
+    QFETCH(QString, shown);
+    QFETCH(QString, parts);
+    ObjectScratch s;
+    QString error;
+    QVERIFY2(s.open(&error), qPrintable(error));
+    QVERIFY(s.exec(fixture));
+    const QString objects = s.keys(QStringLiteral("select constrobject_id from zolt.constrobject"));
+    onGuide<TfrmConstrObject>(*m_prompts, [&](TfrmConstrObject &w) {
+        QVERIFY(w.list()->Locate(ConstrObjectId, node));
+        if (action == QStringLiteral("actSWPattern")) {
+            onGuide<TfrmSWPattern>(*m_prompts, [&](TfrmSWPattern &patterns) {
+                auto *list =
+                    patterns.findChild<TKV_ClientDataSet *>(QStringLiteral("cdsSW_Pattern"));
+                QVERIFY(list && list->Locate(QStringLiteral("SW_PATTERN_ID"), 701));
+                act(patterns, "actSelectItem")->trigger();
+            });
+        }
+        w.body()->action(action)->trigger();
+        // Nothing was begun: the tree stays.
+        QVERIFY(!w.body()->PropertiesShowing());
+        QCOMPARE(w.list()->State(), KvDataSetState::Browse);
+        w.closeAction()->trigger();
+    });
+    PickConstrObject(s.session, QVariant(), 0);
+    QCOMPARE(m_prompts->texts(), QStringList{shown});
+    QCOMPARE(s.keys(QStringLiteral("select constrobject_id from zolt.constrobject")), objects);
+    QCOMPARE(s.keys(QStringLiteral("select subwarekind_id from zolt.requiredpart "
+                                   "where constrobject_id = %1")
+                        .arg(node)),
+             parts);
 }
 
 QTEST_MAIN(TstConstrObjectWindow)
