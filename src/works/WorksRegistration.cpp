@@ -1,6 +1,7 @@
 #include "WorksRegistration.h"
 
 #include "KvWindowRegistry.h"
+#include "frmuConstrObjInvoice.h"
 #include "frmuConstrObject.h"
 #include "frmuGuide.h"
 #include "frmuPatternGroup.h"
@@ -27,4 +28,5 @@ void registerWorks()
                                       [] { PickPatternGroup(QVariant()); });
     KvWindowRegistry::registerCommand(QStringLiteral("actGetSWPattern"),
                                       [] { PickPattern(QVariant()); });
+    registerConstrObjInvoices();
 }

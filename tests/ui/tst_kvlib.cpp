@@ -1,4 +1,5 @@
 #include "KV_LIB.h"
+#include "KV_SumInWords.h"
 #include "ScriptedPrompts.h"
 
 #include <QDateTime>
@@ -46,6 +47,8 @@ class TestKvLib : public QObject
 private slots:
     void sumInWords_data();
     void sumInWords();
+    void roublesInWords_data();
+    void roublesInWords();
 
     void roundHalfAway_data();
     void roundHalfAway();
@@ -173,6 +176,39 @@ void TestKvLib::sumInWords()
     QFETCH(QString, expected);
 
     QCOMPARE(SumInWords(digits, gender, formOne, formFive, formTwo), expected);
+}
+
+void TestKvLib::roublesInWords_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("expected");
+
+    // As a bookkeeper writes a document's total: roubles in words, kopecks in two digits.
+    const auto row = [](const char *amount, const char *expected) {
+        QTest::newRow(amount) << QString::fromLatin1(amount) << QString::fromUtf8(expected);
+    };
+    row("1234567.89", "Один миллион двести тридцать четыре тысячи пятьсот шестьдесят семь рублей "
+                      "89 копеек");
+    row("1000000", "Один миллион рублей 00 копеек");
+    row("21", "Двадцать один рубль 00 копеек");
+    row("0.05", "Ноль рублей 05 копеек");
+    row("0", "Ноль рублей 00 копеек");
+    row("2.01", "Два рубля 01 копейка");
+    row("11.11", "Одиннадцать рублей 11 копеек");
+    row("14.22", "Четырнадцать рублей 22 копейки");
+    row("1001.21", "Одна тысяча один рубль 21 копейка");
+    row("3004.5", "Три тысячи четыре рубля 50 копеек");
+    row("112", "Сто двенадцать рублей 00 копеек");
+    row("2000000000.99", "Два миллиарда рублей 99 копеек");
+    row("0.005", "Ноль рублей 01 копейка");
+    row("-5.5", "Минус пять рублей 50 копеек");
+}
+
+void TestKvLib::roublesInWords()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, expected);
+    QCOMPARE(RoublesInWords(KvDecimal::fromString(amount)), expected);
 }
 
 // ---- Rounding ----------------------------------------------------------------------------

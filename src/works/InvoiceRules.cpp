@@ -1,0 +1,340 @@
+#include "InvoiceRules.h"
+
+#include "ConstrObjectRules.h"
+#include "KV_ClientDataSet.h"
+#include "KV_DocumentRules.h"
+#include "KV_LIB.h"
+#include "KV_ServerQueries.h"
+#include "KV_db.h"
+#include "WareCardStock.h"
+
+namespace {
+
+const QString IncompleteInvoice = QStringLiteral("Накладная не полностью заполнена");
+
+const QString InvoiceTotalSql =
+    QStringLiteral("select coalesce(sum(coalesce(Quantity, 0) * coalesce(ItemCost, 0)), 0) "
+                   "from ZOLT.ConstrObjInvoiceItem where ConstrObjInvoice_Id = ?");
+// The invoice's row lock: items cannot be added to it (their reference check) meanwhile.
+const QString LockInvoiceSql =
+    QStringLiteral("select coalesce(ConstrObject_Id, 0) from ZOLT.ConstrObjInvoice "
+                   "where ConstrObjInvoice_Id = ? for update");
+const QString InvoiceObjectSql = QStringLiteral(
+    "select coalesce(ConstrObject_Id, 0) from ZOLT.ConstrObjInvoice where ConstrObjInvoice_Id = ?");
+// The card's row lock, the one its stock recomputation takes; gives the card's price.
+const QString LockCardSql = QStringLiteral(
+    "select RegistrationPrice from ZOLT.WareCard where WareCard_Id = ? for no key update");
+// Received minus issued, in a statement of its own: its snapshot is taken once the lock is held.
+const QString CardStockSql = QStringLiteral(
+    "select coalesce((select sum(Quantity) from ZOLT.StoreOrderItem where WareCard_Id = ?), 0) "
+    "- coalesce((select sum(Quantity) from ZOLT.ConstrObjInvoiceItem where WareCard_Id = ?), 0)");
+const QString InsertItemSql = QStringLiteral(
+    "insert into ZOLT.ConstrObjInvoiceItem (CONSTROBJINVOICEITEM_ID, CONSTROBJINVOICE_ID, "
+    "WARECARD_ID, REQUIREDPART_ID, CONSTROBJECT_ID, QUANTITY, ITEMCOST, NOTICE) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?)");
+// "card|part|invoice" of an item (an empty segment for a null).
+const QString ItemSql =
+    QStringLiteral("select concat(WareCard_Id, '|', RequiredPart_Id, '|', ConstrObjInvoice_Id) "
+                   "from ZOLT.ConstrObjInvoiceItem where ConstrObjInvoiceItem_Id = ?");
+const QString DeleteItemSql =
+    QStringLiteral("delete from ZOLT.ConstrObjInvoiceItem where ConstrObjInvoiceItem_Id = ?");
+// "card,card|part,part" of an invoice's items.
+const QString InvoiceItemsSql = QStringLiteral(
+    "select concat(string_agg(distinct WareCard_Id::text, ','), '|', "
+    "string_agg(distinct RequiredPart_Id::text, ',')) from ZOLT.ConstrObjInvoiceItem "
+    "where ConstrObjInvoice_Id = ?");
+const QStringList DeleteInvoiceSql = {
+    QStringLiteral("delete from ZOLT.ConstrObjInvoiceItem where ConstrObjInvoice_Id = ?"),
+    QStringLiteral("delete from ZOLT.ConstrObjInvoice where ConstrObjInvoice_Id = ?"),
+};
+
+void fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+bool setField(TKV_ClientDataSet &ds, const char *name, const QVariant &value)
+{
+    KvField *field = ds.FindField(QString::fromLatin1(name));
+    return field && field->setValue(value);
+}
+
+bool isZeroKey(const QVariant &key)
+{
+    return key.isNull() || key.toLongLong() == 0;
+}
+
+// The card's stock and the part's issued quantity after their items changed.
+bool recalcCardAndPart(KvSession &session, const QVariant &card, const QVariant &part,
+                       QString *error)
+{
+    if (!card.isNull() && !RecalcWareCardQuantity(session, card)) {
+        fail(error, QStringLiteral("не удалось пересчитать остаток на карточке товара"));
+        return false;
+    }
+    if (!part.isNull() && !RecalcRequiredPartQuantity(session, part)) {
+        fail(error, QStringLiteral("не удалось пересчитать установленное количество"));
+        return false;
+    }
+    return true;
+}
+
+// The keys of a ","-separated text; an empty text gives none.
+QVariantList keys(const QString &text)
+{
+    QVariantList result;
+    for (const QString &key : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        result << key.toLongLong();
+    return result;
+}
+
+QVariant key(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text.toLongLong());
+}
+
+} // namespace
+
+InvoiceDefaults InvoiceDefaults::fromConfig(const TKV_ClientDataSet *config)
+{
+    InvoiceDefaults d;
+    if (!config || !config->Active())
+        return d;
+    d.workDate = config->FieldValue(QStringLiteral("WORK_DATE"));
+    d.companyId = config->FieldValue(QStringLiteral("COMPANY_ID"));
+    return d;
+}
+
+bool InitNewInvoice(TKV_ClientDataSet &invoices, const InvoiceDefaults &defaults)
+{
+    KvSession *session = invoices.session();
+    if (!session || !AssignNextId(invoices, QStringLiteral("CONSTROBJINVOICE_ID"),
+                                  QStringLiteral("ConstrObjInvoice_Id_Seq")))
+        return false;
+    const qint64 number =
+        NextNumber(*session, QStringLiteral("DocNo"), QStringLiteral("ZOLT.ConstrObjInvoice"));
+    return setField(invoices, "INVOICETYPE_ID", 0) && setField(invoices, "DOCNO", number) &&
+           setField(invoices, "INVOICEDATE", defaults.workDate) &&
+           setField(invoices, "INVOICESUM", QVariant::fromValue(KvDecimal(0))) &&
+           setField(invoices, "CONSTROBJECT_ID", 0) && setField(invoices, "CUR_ID", 112) &&
+           setField(invoices, "KINDOFWORK_ID", 1) && setField(invoices, "WAYOFWORK_ID", 1) &&
+           setField(invoices, "CUSTOMERCOMP_ID", defaults.companyId) &&
+           setField(invoices, "CONTRACTORCOMP_ID", defaults.companyId) &&
+           setField(invoices, "COMMISSION_ID", 1);
+}
+
+bool InitNewInvoiceItem(TKV_ClientDataSet &items, const QVariant &invoiceId)
+{
+    return AssignNextId(items, QStringLiteral("CONSTROBJINVOICEITEM_ID"),
+                        QStringLiteral("ConstrObjInvoiceItem_Seq")) &&
+           setField(items, "CONSTROBJINVOICE_ID", invoiceId);
+}
+
+bool InvoiceComplete(const TKV_ClientDataSet &invoices)
+{
+    const bool inserting = invoices.State() == KvDataSetState::Insert;
+    if (!invoices.Active() || (invoices.IsEmpty() && !inserting))
+        return true;
+    return !isZeroKey(invoices.FieldValue(QStringLiteral("CONSTROBJECT_ID")));
+}
+
+bool RecalcInvoiceSum(KvSession &session, const QVariant &invoiceId, QString *error)
+{
+    const KvExecResult total = session.execute(InvoiceTotalSql, {invoiceId});
+    if (!total.ok) {
+        fail(error, total.message);
+        return false;
+    }
+    bool ok = false;
+    const KvDecimal sum = KvDecimal::fromString(total.firstValue, &ok);
+    if (!ok) {
+        fail(error, QStringLiteral("Сумма накладной не прочитана: ") + total.firstValue);
+        return false;
+    }
+    return WriteStoredSums(session, QStringLiteral("ZOLT.ConstrObjInvoice"),
+                           QStringLiteral("ConstrObjInvoice_Id"), invoiceId,
+                           {{QStringLiteral("InvoiceSum"), sum}}, error);
+}
+
+QString OverIssueQuestion(const KvDecimal &left)
+{
+    return QStringLiteral("На карточке осталось %1. Отпустить больше?")
+        .arg(left.normalized().toString());
+}
+
+KvDecimal DefaultIssueQuantity(const KvDecimal &toInstall, const KvDecimal &onCard)
+{
+    return onCard >= toInstall ? toInstall : onCard;
+}
+
+bool ParseIssueQuantity(const QString &text, KvDecimal &quantity, QString *error)
+{
+    QString typed = text.trimmed();
+    typed.remove(QLatin1Char(' '));
+    bool ok = false;
+    const KvDecimal value = KvDecimal::fromString(typed, &ok);
+    if (!ok || !value.isValid()) {
+        fail(error, QStringLiteral("\"%1\" не является числом").arg(text.trimmed()));
+        return false;
+    }
+    const KvDecimal rounded = RoundHalfAway(2, value);
+    if (rounded.sign() <= 0) {
+        fail(error, QStringLiteral("Количество отгрузки должно быть больше нуля"));
+        return false;
+    }
+    quantity = rounded;
+    return true;
+}
+
+IssueResult IssueInvoiceItem(KvSession &session, const InvoiceIssue &issue,
+                             const ConfirmOverIssue &confirm, QVariant *itemId, QString *error)
+{
+    if (!issue.quantity.isValid() || issue.quantity.sign() <= 0) {
+        fail(error, QStringLiteral("Количество отгрузки должно быть больше нуля"));
+        return IssueResult::Failed;
+    }
+    KvUnitOfWork work(session);
+    const KvExecResult invoice = session.execute(InvoiceObjectSql, {issue.invoiceId});
+    if (!invoice.ok) {
+        fail(error, invoice.message);
+        return IssueResult::Failed;
+    }
+    if (invoice.firstValue.isEmpty() || invoice.firstValue.toLongLong() == 0) {
+        fail(error, IncompleteInvoice);
+        return IssueResult::Failed;
+    }
+    const KvExecResult card = session.execute(LockCardSql, {issue.wareCardId});
+    if (!card.ok || card.rowsAffected == 0) {
+        fail(error, card.ok ? QStringLiteral("Карточка товара не найдена") : card.message);
+        return IssueResult::Failed;
+    }
+    const KvExecResult stock = session.execute(CardStockSql, {issue.wareCardId, issue.wareCardId});
+    bool ok = stock.ok;
+    const KvDecimal left = ok ? KvDecimal::fromString(stock.firstValue, &ok) : KvDecimal();
+    const KvDecimal price = KvDecimal::fromString(card.firstValue);
+    if (!ok) {
+        fail(error, stock.message);
+        return IssueResult::Failed;
+    }
+    if (issue.quantity > left && !(confirm && confirm(left)))
+        return IssueResult::Declined;
+
+    qint64 key = 0;
+    QString message;
+    if (!NextSequenceValue(session, QStringLiteral("ConstrObjInvoiceItem_Seq"), key, &message)) {
+        fail(error,
+             message.isEmpty() ? QStringLiteral("Ошибка поиска идентификатора записи") : message);
+        return IssueResult::Failed;
+    }
+    const KvExecResult inserted = session.execute(
+        InsertItemSql, {key, issue.invoiceId, issue.wareCardId, issue.requiredPartId,
+                        issue.objectId, QVariant::fromValue(issue.quantity),
+                        card.firstValue.isEmpty() ? QVariant() : QVariant::fromValue(price),
+                        issue.notice.isEmpty() ? QVariant() : QVariant(issue.notice.left(60))});
+    if (!inserted.ok) {
+        fail(error, inserted.message);
+        return IssueResult::Failed;
+    }
+    if (!recalcCardAndPart(session, issue.wareCardId, issue.requiredPartId, error) ||
+        !RecalcInvoiceSum(session, issue.invoiceId, error))
+        return IssueResult::Failed;
+    if (!work.commit()) {
+        fail(error, session.lastCommitError());
+        return IssueResult::Failed;
+    }
+    if (itemId)
+        *itemId = key;
+    return IssueResult::Issued;
+}
+
+bool DeleteInvoiceItem(KvSession &session, const QVariant &itemId, QString *error)
+{
+    KvUnitOfWork work(session);
+    const KvExecResult item = session.execute(ItemSql, {itemId});
+    if (!item.ok) {
+        fail(error, item.message);
+        return false;
+    }
+    if (item.rowsAffected == 0)
+        return true; // another user deleted it already
+    const QStringList parts = item.firstValue.split(QLatin1Char('|'));
+    const QVariant card = key(parts.value(0));
+    const QVariant part = key(parts.value(1));
+    const QVariant invoice = key(parts.value(2));
+    const KvExecResult deleted = session.execute(DeleteItemSql, {itemId});
+    if (!deleted.ok) {
+        fail(error, deleted.message);
+        return false;
+    }
+    if (!recalcCardAndPart(session, card, part, error) ||
+        !RecalcInvoiceSum(session, invoice, error))
+        return false;
+    if (!work.commit()) {
+        fail(error, session.lastCommitError());
+        return false;
+    }
+    return true;
+}
+
+bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error)
+{
+    KvUnitOfWork work(session);
+    const KvExecResult locked = session.execute(LockInvoiceSql, {invoiceId});
+    if (!locked.ok) {
+        fail(error, locked.message);
+        return false;
+    }
+    const KvExecResult items = session.execute(InvoiceItemsSql, {invoiceId});
+    if (!items.ok) {
+        fail(error, items.message);
+        return false;
+    }
+    const QVariantList cards = keys(items.firstValue.section(QLatin1Char('|'), 0, 0));
+    const QVariantList parts = keys(items.firstValue.section(QLatin1Char('|'), 1, 1));
+    if (!RunDeleteCascade(session, DeleteInvoiceSql, invoiceId, error))
+        return false;
+    for (const QVariant &card : cards) {
+        if (!recalcCardAndPart(session, card, QVariant(), error))
+            return false;
+    }
+    for (const QVariant &part : parts) {
+        if (!recalcCardAndPart(session, QVariant(), part, error))
+            return false;
+    }
+    if (!work.commit()) {
+        fail(error, session.lastCommitError());
+        return false;
+    }
+    return true;
+}
+
+QString InvoicePrintItemsStatement()
+{
+    return QStringLiteral(
+        "select lpad(row_number() over (order by m.ConstrObject_Name, m.WareTypeName, "
+        "m.WareTypeMark, m.ItemCost)::text, 3) as ITEM_NO, m.ConstrObjInvoice_Id, "
+        "m.ConstrObject_Name, m.Cur_Descrt, m.WareTypeName, m.WareTypeMark, "
+        "m.Measure_ShortName, m.ItemCost, sum(m.Quantity) as S_Quantity, "
+        "sum(m.Quantity) * m.ItemCost as Sum_Value "
+        "from (select I.ConstrObjInvoice_Id, I.WareCard_Id, I.ConstrObject_Id, I.Quantity, "
+        "I.ItemCost, CO.ConstrObject_Name, CR.Short_Name as Cur_Descrt, T.WareTypeName, "
+        "T.WareTypeMark, ME.ShortName as Measure_ShortName "
+        "from ZOLT.ConstrObjInvoiceItem I "
+        "join ZOLT.WareCard C on C.WareCard_Id = I.WareCard_Id "
+        "join ZOLT.WareType T on T.WareType_Id = C.WareType_Id "
+        "join ZOLT.Measure ME on ME.Measure_Id = T.Measure_Id "
+        "join ZOLT.CurDescr CR on CR.Cur_Id = C.Cur_Id "
+        "join ZOLT.ConstrObject CO on CO.ConstrObject_Id = I.ConstrObject_Id "
+        "where I.ConstrObjInvoice_Id = :CONSTROBJINVOICE_ID) m "
+        "group by m.ConstrObjInvoice_Id, m.ConstrObject_Name, m.Cur_Descrt, m.WareTypeName, "
+        "m.WareTypeMark, m.Measure_ShortName, m.ItemCost "
+        "order by m.ConstrObject_Name, m.WareTypeName, m.WareTypeMark, m.ItemCost");
+}
+
+QString InvoiceText(const TKV_ClientDataSet &invoices)
+{
+    return QStringLiteral("Накладная №") + invoices.FieldValue(QStringLiteral("DOCNO")).toString() +
+           QStringLiteral(" от ") +
+           FormatShortDate(invoices.FieldValue(QStringLiteral("INVOICEDATE")).toDate());
+}

@@ -1,0 +1,366 @@
+#include "dmuConstrObjInvoice.h"
+
+#include "ConstrObjectRules.h"
+#include "GuideRules.h"
+#include "KV_ADODataSet.h"
+#include "KV_ApplyAndReconcile.h"
+#include "KV_ClientDataSet.h"
+#include "KV_DocumentRules.h"
+#include "KV_LIB.h"
+#include "KV_Provider.h"
+#include "KV_db.h"
+
+namespace {
+
+const QString SumFormat = QStringLiteral("### ### ### ### ##0.##");
+
+const QString InvoicesSql = QStringLiteral(
+    "select CONSTROBJINVOICE_ID, INVOICETYPE_ID, CONSTROBJECT_ID, CUR_ID, CUSTOMERCOMP_ID, "
+    "CONTRACTORCOMP_ID, WAYOFWORK_ID, KINDOFWORK_ID, COMMISSION_ID, DOCNO, INVOICEDATE, NOTICE, "
+    "INVOICESUM from ZOLT.CONSTROBJINVOICE where InvoiceDate between :P_FROM and :P_TO");
+const QString ItemsSql = QStringLiteral(
+    "select I.CONSTROBJINVOICE_ID, I.CONSTROBJINVOICEITEM_ID, I.WARECARD_ID, I.REQUIREDPART_ID, "
+    "I.CONSTROBJECT_ID, I.QUANTITY, I.ITEMCOST, I.NOTICE, (I.QUANTITY * I.ITEMCOST) as "
+    "C_Sum_Value, lpad((row_number() over (order by I.CONSTROBJINVOICEITEM_ID))::text, 3) "
+    "as ITEM_NO from ZOLT.ConstrObjInvoiceItem I where I.CONSTROBJINVOICE_ID = "
+    ":CONSTROBJINVOICE_ID order by I.CONSTROBJINVOICEITEM_ID");
+// The sites (type 2) named with their parent, the subsystem.
+const QString SitesSql = QStringLiteral(
+    "select CC.CONSTROBJECT_ID, concat(CC.CONSTROBJECT_NAME, '  ', CP1.CONSTROBJECT_NAME) as "
+    "CONSTROBJECT_NAME, CC.CONSTROBJECT_NAME as SITE_NAME from ZOLT.CONSTROBJECT CC join "
+    "ZOLT.CONSTROBJECT CP1 on "
+    "CC.PARENTOBJECT_ID = CP1.CONSTROBJECT_ID where CC.CONSTROBJTYPE_ID = 2 "
+    "order by 2");
+const QString PlacesSql = QStringLiteral(
+    "select CONSTROBJECT_ID, CONSTROBJECT_NAME from ZOLT.CONSTROBJECT where CONSTROBJTYPE_ID = 3 "
+    "order by CONSTROBJECT_NAME");
+const QString CurrenciesSql =
+    QStringLiteral("select CUR_ID, SHORT_NAME from ZOLT.CURDESCR order by SHORT_NAME");
+// The placeholder organisation 0 is nobody to choose.
+const QString CompaniesSql = QStringLiteral(
+    "select COMPANY_ID, COMPANY_NAME, UNN, OKPO, concat_ws(' ', ADRESS_STREET, ADRESS_BOX) as "
+    "ADDRESS from ZOLT.COMPANY where COMPANY_ID <> 0 order by COMPANY_NAME");
+const QString KindsOfWorkSql =
+    QStringLiteral("select KINDOFWORK_ID, DESCR from ZOLT.KINDOFWORK order by DESCR");
+const QString WaysOfWorkSql =
+    QStringLiteral("select WAYOFWORK_ID, DESCR from ZOLT.WAYOFWORK order by DESCR");
+const QString CommissionsSql =
+    QStringLiteral("select COMMISSION_ID, DESCR from ZOLT.V_COMMISION order by DESCR");
+const QString CardsSql = QStringLiteral(
+    "select C.WARECARD_ID, WT.WARETYPENAME, WT.WARETYPEMARK, concat(WT.WARETYPENAME, ' ', "
+    "WT.WARETYPEMARK) as FullWareTypeName, M.SHORTNAME as MeasureShortName, CUR.SHORT_NAME as "
+    "Cur_Short_Name from ZOLT.WARECARD C join ZOLT.WARETYPE WT on C.WARETYPE_ID = WT.WARETYPE_ID "
+    "join ZOLT.CURDESCR CUR on C.CUR_ID = CUR.CUR_ID join ZOLT.MEASURE M on "
+    "WT.MEASURE_ID = M.MEASURE_ID order by WT.WARETYPENAME, WT.WARETYPEMARK");
+
+KvField *dataField(TKV_ClientDataSet *ds, const char *name, KvFieldType type,
+                   const char *label = nullptr, int size = 0)
+{
+    KvField *field = ds->AddField(QString::fromLatin1(name), type, size);
+    if (label)
+        field->DisplayLabel = QString::fromUtf8(label);
+    if (type == KvFieldType::Decimal)
+        field->DisplayFormat = SumFormat;
+    return field;
+}
+
+void lookupField(TKV_ClientDataSet *ds, const char *name, const char *label, KvFieldType type,
+                 const char *key, TKV_ClientDataSet *from, const char *fromKey, const char *result,
+                 int size)
+{
+    KvField *f =
+        ds->AddLookupField(QString::fromLatin1(name), type, QString::fromLatin1(key), from,
+                           QString::fromLatin1(fromKey), QString::fromLatin1(result), size);
+    if (label)
+        f->DisplayLabel = QString::fromUtf8(label);
+}
+
+bool editing(const TKV_ClientDataSet *ds)
+{
+    return ds->State() == KvDataSetState::Edit || ds->State() == KvDataSetState::Insert;
+}
+
+} // namespace
+
+TdmConstrObjInvoice::TdmConstrObjInvoice(KvSession &session, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("dmConstrObjInvoice"));
+    m_sites = list("SiteObject", SitesSql, QStringLiteral("CONSTROBJECT_ID"));
+    m_places = list("PlaceObject", PlacesSql, QStringLiteral("CONSTROBJECT_ID"));
+    m_currencies = list("Currency", CurrenciesSql, QStringLiteral("CUR_ID"));
+    m_companies = list("Company", CompaniesSql, QStringLiteral("COMPANY_ID"));
+    m_kindsOfWork = list("KindOfWork", KindsOfWorkSql, QStringLiteral("KINDOFWORK_ID"));
+    m_waysOfWork = list("WayOfWork", WaysOfWorkSql, QStringLiteral("WAYOFWORK_ID"));
+    m_commissions = list("Commission", CommissionsSql, QStringLiteral("COMMISSION_ID"));
+    m_cards = list("WareCardList", CardsSql, QStringLiteral("WARECARD_ID"));
+    defineInvoices();
+    defineItems();
+    definePrintItems();
+}
+
+TKV_ClientDataSet *TdmConstrObjInvoice::list(const char *name, const QString &statement,
+                                             const QString &key)
+{
+    const QString base = QString::fromLatin1(name);
+    TKV_DataSetProvider *dsp =
+        CreateListProvider(m_session, QStringLiteral("dsp") + base, statement, key, this);
+    auto *cds = new TKV_ClientDataSet(this);
+    cds->setObjectName(QStringLiteral("cds") + base);
+    SetUpLookupList(*cds, dsp);
+    return cds;
+}
+
+QList<TKV_ClientDataSet *> TdmConstrObjInvoice::invoiceLookups() const
+{
+    return {m_sites, m_currencies, m_companies, m_kindsOfWork, m_waysOfWork, m_commissions};
+}
+
+QList<TKV_ClientDataSet *> TdmConstrObjInvoice::documentLists() const
+{
+    return {m_cards, m_places, m_items};
+}
+
+void TdmConstrObjInvoice::defineInvoices()
+{
+    auto *ods = new TKV_ADODataSet(&m_session, this);
+    ods->setObjectName(QStringLiteral("odsConstrobjInvoice"));
+    ods->setCommandText(InvoicesSql);
+    ods->setUniqueFields(QStringLiteral("ConstrObjInvoice_Id"));
+    auto *dsp = new TKV_DataSetProvider(ods, this);
+    dsp->setObjectName(QStringLiteral("dspConstrobjInvoice"));
+    dsp->setTableName(QStringLiteral("ZOLT.ConstrObjInvoice"));
+    dsp->addNumberField(QStringLiteral("DOCNO"));
+
+    m_invoices = new TKV_ClientDataSet(this);
+    m_invoices->setObjectName(QStringLiteral("cdsConstrobjInvoice"));
+    m_invoices->setDataProvider(dsp);
+    TKV_ClientDataSet *ds = m_invoices;
+    dataField(ds, "CONSTROBJINVOICE_ID", KvFieldType::Integer);
+    dataField(ds, "INVOICETYPE_ID", KvFieldType::Integer);
+    dataField(ds, "CONSTROBJECT_ID", KvFieldType::Integer);
+    dataField(ds, "CUR_ID", KvFieldType::Integer);
+    dataField(ds, "CUSTOMERCOMP_ID", KvFieldType::Integer);
+    dataField(ds, "CONTRACTORCOMP_ID", KvFieldType::Integer);
+    dataField(ds, "WAYOFWORK_ID", KvFieldType::Integer);
+    dataField(ds, "KINDOFWORK_ID", KvFieldType::Integer);
+    dataField(ds, "COMMISSION_ID", KvFieldType::Integer);
+    dataField(ds, "DOCNO", KvFieldType::Integer, "№ Док");
+    dataField(ds, "INVOICEDATE", KvFieldType::Date, "Дата");
+    dataField(ds, "NOTICE", KvFieldType::String, "Примечание", 60);
+    dataField(ds, "INVOICESUM", KvFieldType::Decimal, "Сумма");
+    lookupField(ds, "L_ConstrObject_Name", "Объект строительства", KvFieldType::String,
+                "CONSTROBJECT_ID", m_sites, "CONSTROBJECT_ID", "CONSTROBJECT_NAME", 82);
+    lookupField(ds, "L_SiteName", nullptr, KvFieldType::String, "CONSTROBJECT_ID", m_sites,
+                "CONSTROBJECT_ID", "SITE_NAME", 40);
+    lookupField(ds, "L_Currency", "Валюта", KvFieldType::String, "CUR_ID", m_currencies, "CUR_ID",
+                "SHORT_NAME", 10);
+    lookupField(ds, "L_CustomerComp", "Заказчик", KvFieldType::String, "CUSTOMERCOMP_ID",
+                m_companies, "COMPANY_ID", "COMPANY_NAME", 80);
+    lookupField(ds, "L_CustomerUnn", nullptr, KvFieldType::String, "CUSTOMERCOMP_ID", m_companies,
+                "COMPANY_ID", "UNN", 10);
+    lookupField(ds, "L_CustomerAddress", nullptr, KvFieldType::String, "CUSTOMERCOMP_ID",
+                m_companies, "COMPANY_ID", "ADDRESS", 101);
+    lookupField(ds, "L_ContractorComp", "Подрядчик", KvFieldType::String, "CONTRACTORCOMP_ID",
+                m_companies, "COMPANY_ID", "COMPANY_NAME", 80);
+    lookupField(ds, "L_ContractorUnn", nullptr, KvFieldType::String, "CONTRACTORCOMP_ID",
+                m_companies, "COMPANY_ID", "UNN", 10);
+    lookupField(ds, "L_ContractorAddress", nullptr, KvFieldType::String, "CONTRACTORCOMP_ID",
+                m_companies, "COMPANY_ID", "ADDRESS", 101);
+    lookupField(ds, "L_KindOfWork", "Вид работ", KvFieldType::String, "KINDOFWORK_ID",
+                m_kindsOfWork, "KINDOFWORK_ID", "DESCR", 30);
+    lookupField(ds, "L_WayOfWork", "Способ работ", KvFieldType::String, "WAYOFWORK_ID",
+                m_waysOfWork, "WAYOFWORK_ID", "DESCR", 30);
+    lookupField(ds, "L_Commision", "Комиссия", KvFieldType::String, "COMMISSION_ID", m_commissions,
+                "COMMISSION_ID", "DESCR", 96);
+    ds->AddCalcField(QStringLiteral("C_SystemName"), KvFieldType::String, 40)->DisplayLabel =
+        QStringLiteral("Система");
+    ds->AddCalcField(QStringLiteral("C_SubSystemName"), KvFieldType::String, 40)->DisplayLabel =
+        QStringLiteral("Подсистема");
+    ds->AddCalcField(QStringLiteral("C_System_Id"), KvFieldType::Integer);
+    ds->AddCalcField(QStringLiteral("C_SubSystem_Id"), KvFieldType::Integer);
+
+    UseDocumentSaving(*ds);
+    UseDocumentPeriod(*ds, QStringLiteral("P_FROM"), QStringLiteral("P_TO"));
+    ds->OnNewRecord = [this](TKV_ClientDataSet &list) {
+        InitNewInvoice(list, defaults ? defaults() : InvoiceDefaults());
+    };
+    ds->BeforePost = [](TKV_ClientDataSet &list) {
+        const QString error = TextWidthError(list);
+        if (!error.isEmpty()) {
+            ShowError(error);
+            list.Abort();
+            return;
+        }
+        KeepDocumentInPeriod(list, QStringLiteral("INVOICEDATE"));
+    };
+    ds->OnCalcFields = [this](TKV_ClientDataSet &list) {
+        const SiteHierarchy *site = hierarchy(list.FieldValue(QStringLiteral("CONSTROBJECT_ID")));
+        const auto set = [&](const char *name, const QVariant &value) {
+            if (KvField *f = list.FindField(QString::fromLatin1(name)))
+                f->setValue(site ? value : QVariant());
+        };
+        set("C_SystemName", site ? QVariant(site->systemName) : QVariant());
+        set("C_SubSystemName", site ? QVariant(site->subsystemName) : QVariant());
+        set("C_System_Id", site ? site->systemId : QVariant());
+        set("C_SubSystem_Id", site ? site->subsystemId : QVariant());
+    };
+    connect(ds, &TKV_ClientDataSet::aboutToReset, this, [this] { forgetHierarchies(); });
+}
+
+const SiteHierarchy *TdmConstrObjInvoice::hierarchy(const QVariant &objectId)
+{
+    if (objectId.isNull() || objectId.toLongLong() == 0)
+        return nullptr;
+    const qint64 key = objectId.toLongLong();
+    auto found = m_hierarchies.constFind(key);
+    if (found == m_hierarchies.constEnd()) {
+        auto site = std::make_shared<SiteHierarchy>();
+        if (!GetSiteHierarchy(m_session, key, *site))
+            site.reset();
+        found = m_hierarchies.insert(key, site);
+    }
+    return found.value().get();
+}
+
+void TdmConstrObjInvoice::forgetHierarchies()
+{
+    m_hierarchies.clear();
+}
+
+void TdmConstrObjInvoice::defineItems()
+{
+    TKV_DataSetProvider *dsp =
+        CreateListProvider(m_session, QStringLiteral("dspConstrObjInvoiceItem"), ItemsSql,
+                           QStringLiteral("CONSTROBJINVOICEITEM_ID"), this);
+    m_items = new TKV_ClientDataSet(this);
+    m_items->setObjectName(QStringLiteral("cdsConstrObjInvoiceItem"));
+    m_items->setDataProvider(dsp);
+    m_items->setMasterSource(m_invoices);
+    m_items->setMasterFields(QStringLiteral("CONSTROBJINVOICE_ID"));
+    TKV_ClientDataSet *ds = m_items;
+    dataField(ds, "CONSTROBJINVOICE_ID", KvFieldType::Integer);
+    dataField(ds, "CONSTROBJINVOICEITEM_ID", KvFieldType::Integer);
+    dataField(ds, "WARECARD_ID", KvFieldType::Integer);
+    dataField(ds, "REQUIREDPART_ID", KvFieldType::Integer);
+    dataField(ds, "CONSTROBJECT_ID", KvFieldType::Integer);
+    dataField(ds, "QUANTITY", KvFieldType::Decimal, "Кол.");
+    dataField(ds, "ITEMCOST", KvFieldType::Decimal, "Цена пост.");
+    dataField(ds, "NOTICE", KvFieldType::String, "Примечание", 60);
+    dataField(ds, "C_SUM_VALUE", KvFieldType::Decimal, "Сумма")->ReadOnly = true;
+    dataField(ds, "ITEM_NO", KvFieldType::String, "п.№", 3)->ReadOnly = true;
+    lookupField(ds, "L_FULLWARETYPENAME", "Наименование", KvFieldType::String, "WARECARD_ID",
+                m_cards, "WARECARD_ID", "FULLWARETYPENAME", 61);
+    lookupField(ds, "L_WARETYPENAME", nullptr, KvFieldType::String, "WARECARD_ID", m_cards,
+                "WARECARD_ID", "WARETYPENAME", 30);
+    lookupField(ds, "L_WARETYPEMARK", nullptr, KvFieldType::String, "WARECARD_ID", m_cards,
+                "WARECARD_ID", "WARETYPEMARK", 30);
+    lookupField(ds, "L_MEASURESHORTNAME", "Ед. изм.", KvFieldType::String, "WARECARD_ID", m_cards,
+                "WARECARD_ID", "MEASURESHORTNAME", 10);
+    lookupField(ds, "L_CUR_SHORT_NAME", "Вал.", KvFieldType::String, "WARECARD_ID", m_cards,
+                "WARECARD_ID", "CUR_SHORT_NAME", 10);
+    lookupField(ds, "L_CONSTROBJECT_NAME", "Объект стр.", KvFieldType::String, "CONSTROBJECT_ID",
+                m_places, "CONSTROBJECT_ID", "CONSTROBJECT_NAME", 40);
+}
+
+void TdmConstrObjInvoice::definePrintItems()
+{
+    TKV_DataSetProvider *dsp =
+        CreateListProvider(m_session, QStringLiteral("dspInvoicePrintItem"),
+                           InvoicePrintItemsStatement(), QStringLiteral("ITEM_NO"), this);
+    m_printItems = new TKV_ClientDataSet(this);
+    m_printItems->setObjectName(QStringLiteral("cdsInvoicePrintItem"));
+    m_printItems->setDataProvider(dsp);
+    m_printItems->setReadOnly(true);
+    m_printItems->setMasterSource(m_invoices);
+    m_printItems->setMasterFields(QStringLiteral("CONSTROBJINVOICE_ID"));
+    TKV_ClientDataSet *ds = m_printItems;
+    dataField(ds, "ITEM_NO", KvFieldType::String, "№", 3);
+    dataField(ds, "CONSTROBJINVOICE_ID", KvFieldType::Integer);
+    dataField(ds, "CONSTROBJECT_NAME", KvFieldType::String, "Объект", 40);
+    dataField(ds, "CUR_DESCRT", KvFieldType::String, "Вал.", 10);
+    dataField(ds, "WARETYPENAME", KvFieldType::String, "Наименование", 30);
+    dataField(ds, "WARETYPEMARK", KvFieldType::String, "Марка", 30);
+    dataField(ds, "MEASURE_SHORTNAME", KvFieldType::String, "Ед. изм.", 10);
+    dataField(ds, "ITEMCOST", KvFieldType::Decimal, "Цена");
+    dataField(ds, "S_QUANTITY", KvFieldType::Decimal, "Кол.");
+    dataField(ds, "SUM_VALUE", KvFieldType::Decimal, "Сумма");
+}
+
+bool TdmConstrObjInvoice::DeleteCurrentInvoice()
+{
+    if (!m_invoices->Active() || m_invoices->IsEmpty())
+        return false;
+    QString error;
+    if (DeleteInvoice(m_session, m_invoices->FieldValue(QStringLiteral("CONSTROBJINVOICE_ID")),
+                      &error))
+        return true;
+    ShowError(QStringLiteral("Накладная не удалена: ") + error);
+    return false;
+}
+
+bool TdmConstrObjInvoice::DeleteCurrentItem()
+{
+    if (!m_items->Active() || m_items->IsEmpty())
+        return false;
+    QString error;
+    const bool ok = DeleteInvoiceItem(
+        m_session, m_items->FieldValue(QStringLiteral("CONSTROBJINVOICEITEM_ID")), &error);
+    if (!ok)
+        ShowError(QStringLiteral("Запись не удалена: ") + error);
+    m_items->Refresh();
+    return ok;
+}
+
+bool TdmConstrObjInvoice::SetInvoiceObject(const QVariant &objectId)
+{
+    if (!editing(m_invoices))
+        return false;
+    const QVariant current = m_invoices->FieldValue(QStringLiteral("CONSTROBJECT_ID"));
+    if (!SameGuideKey(objectId, current)) {
+        if (m_sites->Active() && !m_sites->Locate(QStringLiteral("CONSTROBJECT_ID"), objectId))
+            m_sites->Refresh();
+        if (!m_invoices->FieldByName(QStringLiteral("CONSTROBJECT_ID"))->setValue(objectId))
+            return false;
+    }
+    const QString notice = m_invoices->FieldValue(QStringLiteral("NOTICE")).toString();
+    if (notice.isEmpty()) {
+        const SiteHierarchy *site = hierarchy(objectId);
+        if (site)
+            m_invoices->FieldByName(QStringLiteral("NOTICE"))
+                ->setValue(site->subsystemName.left(60));
+    }
+    return true;
+}
+
+bool TdmConstrObjInvoice::SetInvoiceCommission(const QVariant &commissionId)
+{
+    if (!editing(m_invoices) || commissionId.isNull())
+        return false;
+    const QVariant current = m_invoices->FieldValue(QStringLiteral("COMMISSION_ID"));
+    if (SameGuideKey(commissionId, current))
+        return true;
+    const bool ok =
+        m_invoices->FieldByName(QStringLiteral("COMMISSION_ID"))->setValue(commissionId);
+    if (m_commissions->Active())
+        m_commissions->Refresh();
+    return ok;
+}
+
+bool TdmConstrObjInvoice::RecalcCurrentSum()
+{
+    if (!m_invoices->Active() || editing(m_invoices))
+        return false;
+    bool ok = true;
+    if (!m_invoices->IsEmpty()) {
+        QString error;
+        ok = RecalcInvoiceSum(m_session,
+                              m_invoices->FieldValue(QStringLiteral("CONSTROBJINVOICE_ID")),
+                              &error) &&
+             m_session.CommitWork();
+        if (!ok)
+            ShowError(QStringLiteral("Сумма накладной не пересчитана: ") + error);
+    }
+    return m_invoices->Refresh() && ok;
+}
