@@ -26,6 +26,9 @@ const char *NoWareWeight = "DROP VIEW zolt.V_WARETYPE CASCADE;"
                            "ALTER TABLE zolt.WARETYPE DROP COLUMN WEIGHT, "
                            "DROP COLUMN WEIGHTMEASUREID;"
                            "DELETE FROM zolt.MEASURE WHERE MEASURE_ID = 0";
+const char *NoQualityUnique =
+    "ALTER TABLE zolt.INQUALITYCTRL DROP CONSTRAINT UQ_INQUALITYCTRL_ITEM;"
+    "CREATE INDEX IX_INQUALITYCTRL_ITEM ON zolt.INQUALITYCTRL (STOREORDERITEM_ID)";
 
 QString stamps(const TestDatabase &db)
 {
@@ -154,10 +157,13 @@ void TstAppDbUpgrade::upgrade_data()
     QTest::newRow("no version table") << NoVersionTable << false << QList<int>{2} << stamp;
     // The stamp already there becomes one of module 1, the column's default.
     QTest::newRow("no MODULE_ID column")
-        << NoModuleColumn << false << QList<int>{3} << "1:200712140000 " + stamp;
+        << NoModuleColumn << false << QList<int>{3}
+        << QStringLiteral("1:") + DbVersion::ProgramStamp() + QLatin1Char(' ') + stamp;
     // The stamp says nothing of the columns: the check passes, the steps find the gaps.
     QTest::newRow("no weight, no empty measure")
         << NoWareWeight << true << QList<int>{5, 6, 7} << stamp;
+    QTest::newRow("several protocols allowed for one item")
+        << NoQualityUnique << true << QList<int>{8} << stamp;
 }
 
 void TstAppDbUpgrade::upgrade()
