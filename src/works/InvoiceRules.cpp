@@ -8,6 +8,8 @@
 #include "KV_db.h"
 #include "WareCardStock.h"
 
+#include <optional>
+
 namespace {
 
 const QString IncompleteInvoice = QStringLiteral("Накладная не полностью заполнена");
@@ -187,13 +189,15 @@ bool ParseIssueQuantity(const QString &text, KvDecimal &quantity, QString *error
     return true;
 }
 
-IssueResult IssueInvoiceItem(KvSession &session, const InvoiceIssue &issue,
-                             const ConfirmOverIssue &confirm, QVariant *itemId, QString *error)
+namespace {
+
+// One try at issuing, in one unit of work. When the quantity exceeds what the card holds and
+// the user has not agreed to issue with at least that little left (*agreedLeft), the unit
+// is undone (the card's lock goes with it) and *askLeft tells what to ask about.
+IssueResult tryIssue(KvSession &session, const InvoiceIssue &issue,
+                     const std::optional<KvDecimal> &agreedLeft, std::optional<KvDecimal> *askLeft,
+                     QVariant *itemId, QString *error)
 {
-    if (!issue.quantity.isValid() || issue.quantity.sign() <= 0) {
-        fail(error, QStringLiteral("Количество отгрузки должно быть больше нуля"));
-        return IssueResult::Failed;
-    }
     KvUnitOfWork work(session);
     const KvExecResult invoice = session.execute(InvoiceObjectSql, {issue.invoiceId});
     if (!invoice.ok) {
@@ -217,8 +221,11 @@ IssueResult IssueInvoiceItem(KvSession &session, const InvoiceIssue &issue,
         fail(error, stock.message);
         return IssueResult::Failed;
     }
-    if (issue.quantity > left && !(confirm && confirm(left)))
+    if (issue.quantity > left && !(agreedLeft && left >= *agreedLeft)) {
+        work.rollback();
+        *askLeft = left;
         return IssueResult::Declined;
+    }
 
     qint64 key = 0;
     QString message;
@@ -246,6 +253,30 @@ IssueResult IssueInvoiceItem(KvSession &session, const InvoiceIssue &issue,
     if (itemId)
         *itemId = key;
     return IssueResult::Issued;
+}
+
+} // namespace
+
+IssueResult IssueInvoiceItem(KvSession &session, const InvoiceIssue &issue,
+                             const ConfirmOverIssue &confirm, QVariant *itemId, QString *error)
+{
+    if (!issue.quantity.isValid() || issue.quantity.sign() <= 0) {
+        fail(error, QStringLiteral("Количество отгрузки должно быть больше нуля"));
+        return IssueResult::Failed;
+    }
+    // The user answers with no lock held, so nobody waits on an open question; the answer
+    // holds for as much as was left when asked, and a card that lost more meanwhile is
+    // asked about again with its new figure.
+    std::optional<KvDecimal> agreedLeft;
+    for (;;) {
+        std::optional<KvDecimal> askLeft;
+        const IssueResult result = tryIssue(session, issue, agreedLeft, &askLeft, itemId, error);
+        if (!askLeft)
+            return result;
+        if (!(confirm && confirm(*askLeft)))
+            return IssueResult::Declined;
+        agreedLeft = *askLeft;
+    }
 }
 
 bool DeleteInvoiceItem(KvSession &session, const QVariant &itemId, QString *error)

@@ -70,10 +70,12 @@ using ConfirmOverIssue = std::function<bool(const KvDecimal &left)>;
 
 // Issues a line: in one unit of work locks the card's row, reads its price and its true
 // stock (received minus issued, read once the lock is held, so another user's issue from the
-// same card that committed meanwhile counts), asks confirm when the quantity exceeds the
-// stock (while the lock is held: a second user issuing from the card waits for the answer),
-// writes the item at the card's price, recomputes the card's stock, the part's issued
-// quantity and the invoice's sum, commits. Refused: an invoice without an object
+// same card that committed meanwhile counts), writes the item at the card's price,
+// recomputes the card's stock, the part's issued quantity and the invoice's sum, commits.
+// When the quantity exceeds the stock, the unit is undone first and confirm is asked with
+// no lock held (nobody waits on the question); after a yes the line is tried again, and if
+// the card lost more meanwhile confirm is asked again with the new figure. Refused: an invoice
+// without an object
 // ("Накладная не полностью заполнена"), a quantity not above zero, a missing card.
 // *itemId receives the new item's key.
 IssueResult IssueInvoiceItem(KvSession &session, const InvoiceIssue &issue,

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void issueRecomputesAndDeleteUndoes();
     void twoUsersIssueFromOneCard_data();
     void twoUsersIssueFromOneCard();
+    void cardFreeWhileTheUserIsAsked();
     void refusedIssueChangesNothing_data();
     void refusedIssueChangesNothing();
     void deleteInvoiceTakesItemsAndRecomputes();
@@ -184,6 +185,32 @@ void TstWorksInvoice::twoUsersIssueFromOneCard()
                                         "constrobjinvoiceitem_id) from zolt.constrobjinvoiceitem"))
                  .toString(),
              items);
+}
+
+// While the second user is asked, nobody waits on the card: another user issues 1 from it,
+// and the second user, who agreed with 2 left, is asked again with the 1 now left.
+void TstWorksInvoice::cardFreeWhileTheUserIsAsked()
+{
+    QVERIFY(IssueInvoiceItem(m_db->session, issue(304, 811, 804, "8"), {}) == IssueResult::Issued);
+    SessionThread other(m_db->db.params());
+    QStringList asked;
+    const IssueResult r =
+        IssueInvoiceItem(m_db->session, issue(304, 811, 804, "8"), [&](const KvDecimal &left) {
+            asked << OverIssueQuestion(left);
+            if (asked.size() == 1) {
+                const bool issued = other.call([](KvSession &s) {
+                    return IssueInvoiceItem(s, issue(304, 811, 804, "1"), {}) ==
+                           IssueResult::Issued;
+                });
+                if (!issued)
+                    return false;
+            }
+            return true;
+        });
+    QCOMPARE(int(r), int(IssueResult::Issued));
+    QCOMPARE(asked, QStringList({QStringLiteral("На карточке осталось 2. Отпустить больше?"),
+                                 QStringLiteral("На карточке осталось 1. Отпустить больше?")}));
+    QCOMPARE(figures(304, 811), QStringLiteral("-7.00|17.00|21.25"));
 }
 
 void TstWorksInvoice::refusedIssueChangesNothing_data()
