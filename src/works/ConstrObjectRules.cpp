@@ -1,5 +1,6 @@
 #include "ConstrObjectRules.h"
 
+#include "InvoiceRules.h"
 #include "KV_DocumentRules.h"
 #include "KV_db.h"
 #include "WareCardStock.h"
@@ -116,17 +117,6 @@ const QString TouchedSql =
                    " string_agg(distinct i.ConstrObjInvoice_Id::text, ',')"
                    " from ZOLT.ConstrObjInvoiceItem i join ZOLT.RequiredPart p"
                    " on p.RequiredPart_Id = i.RequiredPart_Id where p.ConstrObject_Id = ?");
-
-// The sum of each invoice of the list ("1,2,3", bound as text): quantity times price of its
-// items, kept with two decimals as the column holds it; written where it differs.
-const QString InvoiceSumsSql = QStringLiteral(
-    "update ZOLT.ConstrObjInvoice v set InvoiceSum = x.s from ("
-    " select v2.ConstrObjInvoice_Id, round(coalesce((select sum(coalesce(i.Quantity, 0)"
-    " * coalesce(i.ItemCost, 0)) from ZOLT.ConstrObjInvoiceItem i"
-    " where i.ConstrObjInvoice_Id = v2.ConstrObjInvoice_Id), 0), 2) as s"
-    " from ZOLT.ConstrObjInvoice v2"
-    " where v2.ConstrObjInvoice_Id = any(string_to_array(?::text, ',')::integer[])) x "
-    "where v.ConstrObjInvoice_Id = x.ConstrObjInvoice_Id and v.InvoiceSum is distinct from x.s");
 
 } // namespace
 
@@ -265,12 +255,9 @@ bool DeleteConstrObject(KvSession &session, const QVariant &objectId, QString *w
             return false;
         }
     }
-    if (!invoices.isEmpty()) {
-        const KvExecResult sums = session.execute(InvoiceSumsSql, {invoices});
-        if (!sums.ok) {
-            fail(why, sums.message);
+    for (const QString &invoice : invoices.split(u',', Qt::SkipEmptyParts)) {
+        if (!RecalcInvoiceSum(session, invoice.toLongLong(), why))
             return false;
-        }
     }
     if (!work.commit()) {
         fail(why, session.lastCommitError());
