@@ -283,9 +283,11 @@ void TdmConstrObjInvoice::definePrintItems()
     dataField(ds, "WARETYPENAME", KvFieldType::String, "Наименование", 30);
     dataField(ds, "WARETYPEMARK", KvFieldType::String, "Марка", 30);
     dataField(ds, "MEASURE_SHORTNAME", KvFieldType::String, "Ед. изм.", 10);
-    dataField(ds, "ITEMCOST", KvFieldType::Decimal, "Цена");
+    // Printed money keeps its kopecks, as a bookkeeper writes it: 114.40, not 114.4.
+    const QString moneyFormat = QStringLiteral("### ### ### ### ##0.00");
+    dataField(ds, "ITEMCOST", KvFieldType::Decimal, "Цена")->DisplayFormat = moneyFormat;
     dataField(ds, "S_QUANTITY", KvFieldType::Decimal, "Кол.");
-    dataField(ds, "SUM_VALUE", KvFieldType::Decimal, "Сумма");
+    dataField(ds, "SUM_VALUE", KvFieldType::Decimal, "Сумма")->DisplayFormat = moneyFormat;
 }
 
 bool TdmConstrObjInvoice::DeleteCurrentInvoice()

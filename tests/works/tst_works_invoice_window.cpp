@@ -300,7 +300,7 @@ void TstWorksInvoiceWindow::roadOfOneIssue()
           QStringLiteral("Советский район"), QStringLiteral("ул. Советская"),
           QStringLiteral("Дом Советская 11"), QStringLiteral("Магистраль ул. Советская"),
           QStringLiteral("Кабель коаксиальный RG-6"), QStringLiteral("Кабель коаксиальный RG-11"),
-          QStringLiteral("37.5"), QStringLiteral("41.25"),
+          QStringLiteral("37.50"), QStringLiteral("41.25"),
           QStringLiteral("Сорок один рубль 25 копеек"),
           QStringLiteral("Ковалев А.П., Лапицкая Е.В., Мороз И.С."), QStringLiteral("Отпустил"),
           QStringLiteral("Получил")})
