@@ -12,4 +12,6 @@ else
     demo_dir=${KORVEL_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/korvel/demo-db}
 fi
 "$stage/bin/korvel-db" init "$demo_dir" --connections "$stage/CONNECTIONS"
+# A demonstration database made by an older build gets the schema changes made since.
+"$stage/bin/korvel-db" upgrade "$demo_dir"
 exec "$stage/bin/korvel" "$@"
