@@ -65,4 +65,11 @@ void TTreePage::FullExpand()
 void TTreePage::FullCollapse()
 {
     m_tree->collapseAll();
+    // The current row must stay one the user sees: a node hidden under a collapsed branch
+    // gives way to its top-level ancestor (the dataset follows the tree).
+    QModelIndex node = m_tree->currentNode();
+    while (node.parent().isValid())
+        node = node.parent();
+    if (node.isValid() && node != m_tree->currentNode())
+        m_tree->setCurrentIndex(node);
 }

@@ -346,6 +346,11 @@ void TstConstrObjectWindow::childWindowReadOnly()
     KvMessageEvent activate(UM_CHILD_ACTIVATE, {}, parameter);
     QCoreApplication::sendEvent(w, &activate);
     QVERIFY(w->body()->list()->Active());
+    // It opens collapsed on a top-level object, the one the tree shows current.
+    const QVariant parent = w->body()->list()->FieldValue(ParentObjectId);
+    QVERIFY2(parent.isNull() || parent.toInt() == 0, qPrintable(parent.toString()));
+    QVERIFY(w->body()->tree()->currentIndex().isValid());
+    QVERIFY(!w->body()->tree()->currentIndex().parent().isValid());
     QVERIFY(w->body()->list()->Locate(ConstrObjectId, 1111));
     for (const char *name : {"actInsertRecord", "actInsertChildItem", "actDeleteRecord"})
         QCOMPARE(w->body()->action(QString::fromLatin1(name))->isEnabled(), writable);
