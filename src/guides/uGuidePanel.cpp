@@ -10,17 +10,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-void LimitToField(QLineEdit *edit, TKV_ClientDataSet *list, const QString &field)
-{
-    const auto limit = [edit, list, field] {
-        const KvField *f = list->FindField(field);
-        if (f && f->DataType() == KvFieldType::String && f->Size > 0)
-            edit->setMaxLength(f->Size);
-    };
-    QObject::connect(list, &TKV_ClientDataSet::reset, edit, limit);
-    limit();
-}
-
 void LabelField(TKV_ClientDataSet *list, const QString &field, const QString &label)
 {
     const auto name = [list, field, label] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuideTables.h"
+#include "KV_DBControls.h" // LimitToField
 
 #include <QList>
 #include <QObject>
@@ -16,8 +17,6 @@ class TKV_ClientDataSet;
 // Editing panels of the guides: line edits bound to a field of the list that take no more
 // characters than the field holds (known once the list is open), let only the field's form
 // be typed, and start the row's edit when the user types (the grid above them does not).
-
-void LimitToField(QLineEdit *edit, TKV_ClientDataSet *list, const QString &field);
 
 // Messages about the field name it as the panel does: its display label, when the list gives
 // it none, is label (set each time the list opens).

@@ -289,6 +289,17 @@ KvFieldLink *BindLineEdit(QLineEdit *edit, TKV_ClientDataSet *dataSet, const QSt
     return new LineEditLink(edit, dataSet, field);
 }
 
+void LimitToField(QLineEdit *edit, TKV_ClientDataSet *list, const QString &field)
+{
+    const auto limit = [edit, list, field] {
+        const KvField *f = list->FindField(field);
+        if (f && f->DataType() == KvFieldType::String && f->Size > 0)
+            edit->setMaxLength(f->Size);
+    };
+    QObject::connect(list, &TKV_ClientDataSet::reset, edit, limit);
+    limit();
+}
+
 KvFieldLink *BindDateEdit(QDateEdit *edit, TKV_ClientDataSet *dataSet, const QString &field)
 {
     return new DateEditLink(edit, dataSet, field);

@@ -59,6 +59,9 @@ private:
 
 // Line edit: the field's text; written when editing finishes (Enter or leaving the box).
 KvFieldLink *BindLineEdit(QLineEdit *edit, TKV_ClientDataSet *dataSet, const QString &field);
+// Line edit that takes no more characters than the text field holds (known once the list is
+// open, renewed at each reset).
+void LimitToField(QLineEdit *edit, TKV_ClientDataSet *list, const QString &field);
 // Date edit: the field's date; an empty field shows the edit's minimum date (its special
 // value text, when set, stands for "no date").
 KvFieldLink *BindDateEdit(QDateEdit *edit, TKV_ClientDataSet *dataSet, const QString &field);

@@ -2,6 +2,7 @@
 
 #include "AppVars.h"
 #include "KV_ClientDataSet.h"
+#include "KV_DocumentLists.h"
 #include "KV_DocumentRules.h"
 #include "KV_FormPlacement.h"
 #include "KV_LIB.h"
@@ -17,19 +18,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-bool editing(const TKV_ClientDataSet *list)
-{
-    return list &&
-           (list->State() == KvDataSetState::Edit || list->State() == KvDataSetState::Insert);
-}
-
-} // namespace
 
 void SetStandardDocActions(TDocumentView &view)
 {
@@ -48,6 +41,25 @@ void SetStandardDocActions(TDocumentView &view)
     set(daPrint, "actReportPreview", "Печать", "Просмотр / печать документа");
     set(daDesign, "actReportDesign", "Дизайнер", "Дизайнер печатной формы");
     set(daClose, "actClose", "Закрыть", "", QKeySequence(Qt::CTRL | Qt::Key_W));
+}
+
+TColumnEh DocColumn(const char *field, TFooterValueType footer, const char *title, const char *hint)
+{
+    TColumnEh c;
+    c.FieldName = QString::fromLatin1(field);
+    if (title)
+        c.Title = QString::fromUtf8(title);
+    if (hint)
+        c.Hint = QString::fromUtf8(hint);
+    c.Footer = footer;
+    return c;
+}
+
+QList<TColumnEh> ReadOnlyColumns(QList<TColumnEh> columns)
+{
+    for (TColumnEh &c : columns)
+        c.ReadOnly = true;
+    return columns;
 }
 
 TfrmDocWindow::TfrmDocWindow(QWidget *parent)
@@ -238,7 +250,7 @@ void TfrmDocWindow::InsertDocument()
     if (!documents->Active() || !ConfirmPendingEdits())
         return;
     showDocumentPage();
-    if (!editing(documents) && !documents->Append()) {
+    if (!IsEditing(documents) && !documents->Append()) {
         ShowListPage(); // the new document could not be begun (the user has been told)
         return;
     }
@@ -253,7 +265,7 @@ void TfrmDocWindow::EditDocument()
     if (!documents->Active() || documents->IsEmpty())
         return;
     showDocumentPage();
-    if (!editing(documents))
+    if (!IsEditing(documents))
         documents->Edit();
     documentPageShown(false);
 }
@@ -274,7 +286,7 @@ void TfrmDocWindow::DeleteDocument()
 
 void TfrmDocWindow::RefreshList()
 {
-    if (editing(m_view.documents) || !m_view.documents->Active())
+    if (IsEditing(m_view.documents) || !m_view.documents->Active())
         return;
     m_view.documents->Refresh();
     UpdateCaption();
@@ -285,7 +297,7 @@ void TfrmDocWindow::ShowListPage()
     PostPendingEdits();
     closeDocumentLists();
     m_pages->setCurrentWidget(m_listPage);
-    if (m_view.documents->Active() && !editing(m_view.documents))
+    if (m_view.documents->Active() && !IsEditing(m_view.documents))
         m_view.documents->Refresh();
     UpdateCaption();
     UpdateActions();
@@ -323,21 +335,21 @@ void TfrmDocWindow::DesignDocument()
 bool TfrmDocWindow::PostPendingEdits()
 {
     bool ok = true;
-    if (editing(m_view.items))
+    if (IsEditing(m_view.items))
         ok = m_view.items->Post();
-    if (ok && editing(m_view.documents))
+    if (ok && IsEditing(m_view.documents))
         ok = m_view.documents->Post();
     return ok;
 }
 
 bool TfrmDocWindow::ConfirmPendingEdits()
 {
-    if (!editing(m_view.items) && !editing(m_view.documents))
+    if (!IsEditing(m_view.items) && !IsEditing(m_view.documents))
         return true;
     if (!ConfirmSaveChanges()) {
-        if (editing(m_view.items))
+        if (IsEditing(m_view.items))
             m_view.items->Cancel();
-        if (editing(m_view.documents))
+        if (IsEditing(m_view.documents))
             m_view.documents->Cancel();
         return true;
     }
@@ -400,4 +412,57 @@ void TfrmDocWindow::closeEvent(QCloseEvent *event)
     placement.SavePlacement(this);
     placement.SaveGridLayout(m_listPage->grid());
     KvChildWindow::closeEvent(event);
+}
+
+QAction *TfrmDocWindow::documentAction(const QString &name) const
+{
+    for (QAction *a : m_pageActions) {
+        if (a->objectName() == name)
+            return a;
+    }
+    return findChild<QAction *>(name);
+}
+
+void TfrmDocWindow::focusDocumentPage(QWidget *headerField, bool inserting)
+{
+    if (inserting || IsEditing(m_view.documents))
+        headerField->setFocus();
+    else
+        m_docPage->itemsGrid()->setFocus();
+}
+
+QAction *TfrmDocWindow::newDocumentAction(const QString &name, const QString &caption,
+                                          const QIcon &icon)
+{
+    auto *a = new QAction(icon, caption, this);
+    a->setObjectName(name);
+    m_pageActions << a;
+    return a;
+}
+
+QAction *TfrmDocWindow::addPageAction(const QString &name, const QString &caption,
+                                      const QIcon &icon)
+{
+    QAction *a = newDocumentAction(name, caption, icon);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_docPage->addAction(a);
+    return a;
+}
+
+QToolButton *TfrmDocWindow::addPrintButton(const QString &name, const QString &text)
+{
+    QToolBar *bar = m_docPage->toolBar();
+    auto *print = new QToolButton(bar);
+    print->setObjectName(name);
+    print->setText(text);
+    print->setIcon(TdmImages::build(TdmImages::imgPrint));
+    print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    print->setPopupMode(QToolButton::MenuButtonPopup);
+    auto *menu = new QMenu(print);
+    menu->addAction(action(daPrint));
+    menu->addAction(action(daDesign));
+    print->setMenu(menu);
+    connect(print, &QToolButton::clicked, action(daPrint), &QAction::trigger);
+    bar->addWidget(print);
+    return print;
 }

@@ -3,10 +3,12 @@
 #include "KvChildWindow.h"
 #include "uDocumentView.h"
 
+#include <QIcon>
 #include <QVariant>
 
 class QAction;
 class QStackedWidget;
+class QToolButton;
 class TDocListPage;
 class TDocPage;
 class TKV_Report;
@@ -46,6 +48,8 @@ public:
     TDocPage *documentPage() const { return m_docPage; }
     TPeriodActions *periodActions() const { return m_period; }
     QAction *action(TDocAction which) const { return m_actions[which]; }
+    // The document's own actions (addPageAction) by name, then any action of the window.
+    QAction *documentAction(const QString &name) const;
     bool onListPage() const;
 
     // Closes every list of the window, binds the working period, opens the lookups and the
@@ -82,6 +86,15 @@ protected:
     void build(const TDocumentView &view);
     // The document page was shown (the derived window focuses a header field).
     virtual void documentPageShown(bool inserting) { Q_UNUSED(inserting); }
+    // The focus on the document page: the header field while the document is new or being
+    // edited, the items otherwise.
+    void focusDocumentPage(QWidget *headerField, bool inserting);
+    // A document's own action; documentAction finds it by name.
+    QAction *newDocumentAction(const QString &name, const QString &caption, const QIcon &icon = {});
+    // The same on the document page: its shortcut acts only while that page shows.
+    QAction *addPageAction(const QString &name, const QString &caption, const QIcon &icon = {});
+    // The tool bar's print button: a click prints, its menu has print and designer.
+    QToolButton *addPrintButton(const QString &name, const QString &text);
 
     void childActivate(int parameter) override;
     void closeEvent(QCloseEvent *event) override;
@@ -100,5 +113,6 @@ private:
     TDocPage *m_docPage = nullptr;
     TPeriodActions *m_period = nullptr;
     QAction *m_actions[daCount] = {};
+    QList<QAction *> m_pageActions;
     bool m_placed = false;
 };

@@ -1,17 +1,23 @@
 #include "uDocPage.h"
 
 #include "KV_ClientDataSet.h"
+#include "KV_DBControls.h"
 #include "KV_DBNavigator.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 TDocPage::TDocPage(TKV_ClientDataSet *documents, TKV_ClientDataSet *items,
                    const QList<TColumnEh> &itemColumns, int frozenColumns, QWidget *parent)
     : QWidget(parent)
+    , m_documents(documents)
 {
     setObjectName(QStringLiteral("tsDocument"));
     m_toolBar = new QToolBar(this);
@@ -75,4 +81,62 @@ QLabel *TDocPage::addHeaderField(int row, int column, const QString &label, QWid
     m_headerLayout->addWidget(caption, row, 2 * column);
     m_headerLayout->addWidget(field, row, 2 * column + 1, 1, 2 * span - 1);
     return caption;
+}
+
+QLineEdit *TDocPage::makeEdit(const QString &name, const QString &field)
+{
+    auto *edit = new QLineEdit(m_header);
+    edit->setObjectName(name);
+    BindLineEdit(edit, m_documents, field);
+    LimitToField(edit, m_documents, field);
+    return edit;
+}
+
+QLineEdit *TDocPage::makeReadOnlyEdit(const QString &name, const QString &field)
+{
+    auto *edit = new QLineEdit(m_header);
+    edit->setObjectName(name);
+    BindLineEdit(edit, m_documents, field);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    return edit;
+}
+
+QLineEdit *TDocPage::makeNumberEdit(const QString &name, const QString &field)
+{
+    QLineEdit *edit = makeEdit(name, field);
+    edit->setValidator(new QIntValidator(1, 999999999, edit));
+    edit->setMaximumWidth(120);
+    return edit;
+}
+
+QDateEdit *TDocPage::makeDateEdit(const QString &name, const QString &field)
+{
+    auto *date = new QDateEdit(m_header);
+    date->setObjectName(name);
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    date->setMinimumDate(QDate(1899, 12, 30)); // the zero date, shown blank
+    date->setSpecialValueText(QStringLiteral(" "));
+    date->setMaximumWidth(140);
+    BindDateEdit(date, m_documents, field);
+    return date;
+}
+
+QComboBox *TDocPage::makeLookupCombo(const QString &name, const QString &keyField,
+                                     TKV_ClientDataSet *list, const QString &listKey,
+                                     const QString &shown, int minimumLength)
+{
+    auto *box = new QComboBox(m_header);
+    box->setObjectName(name);
+    box->setMinimumContentsLength(minimumLength);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    BindLookupCombo(box, m_documents, keyField, list, listKey, shown);
+    return box;
+}
+
+void TDocPage::setTabOrder(const QList<QWidget *> &order)
+{
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }

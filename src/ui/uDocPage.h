@@ -4,8 +4,11 @@
 
 #include <QWidget>
 
+class QComboBox;
+class QDateEdit;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QToolBar;
 class QVBoxLayout;
 class TKV_ClientDataSet;
@@ -35,7 +38,25 @@ public:
     // field beside it, spanning span cells); the label's buddy is the field.
     QLabel *addHeaderField(int row, int column, const QString &label, QWidget *field, int span = 1);
 
+    // Header editors bound to a field of the current document, named for tests and settings;
+    // the document places them with addHeaderField.
+    // A text editor that takes no more than the field holds.
+    QLineEdit *makeEdit(const QString &name, const QString &field);
+    // A text shown only: read-only, passed over by the focus.
+    QLineEdit *makeReadOnlyEdit(const QString &name, const QString &field);
+    // The document number: whole numbers from 1, narrow.
+    QLineEdit *makeNumberEdit(const QString &name, const QString &field);
+    // A date with the calendar, "dd/MM/yyyy"; an empty date shows blank.
+    QDateEdit *makeDateEdit(const QString &name, const QString &field);
+    // A lookup: the key field chosen from list by the listKey row showing shown.
+    QComboBox *makeLookupCombo(const QString &name, const QString &keyField,
+                               TKV_ClientDataSet *list, const QString &listKey,
+                               const QString &shown, int minimumLength);
+    // Tab goes through the fields in this order.
+    static void setTabOrder(const QList<QWidget *> &order);
+
 private:
+    TKV_ClientDataSet *m_documents = nullptr;
     QWidget *m_header = nullptr;
     QGridLayout *m_headerLayout = nullptr;
     QToolBar *m_toolBar = nullptr;

@@ -86,3 +86,9 @@ struct TDocumentView
 
 // The action texts shared by most documents; a document changes those it names otherwise.
 void SetStandardDocActions(TDocumentView &view);
+
+// A column of a document grid: the field, its footer, title and hint (null: the field's).
+TColumnEh DocColumn(const char *field, TFooterValueType footer = fvtNon,
+                    const char *title = nullptr, const char *hint = nullptr);
+// The columns, none editable.
+QList<TColumnEh> ReadOnlyColumns(QList<TColumnEh> columns);

@@ -1,10 +1,8 @@
 #include "dmuStoreOrder.h"
 
-#include "GuideRules.h"
-#include "KV_ADODataSet.h"
 #include "KV_ApplyAndReconcile.h"
 #include "KV_ClientDataSet.h"
-#include "KV_DocumentRules.h"
+#include "KV_DocumentLists.h"
 #include "KV_LIB.h"
 #include "KV_Provider.h"
 #include "KV_db.h"
@@ -50,33 +48,6 @@ const QString ProtocolsSql = QStringLiteral(
     "concat(C.DOC_NO, ' от', to_char(C.DOC_DATE, 'DD/MM/YYYY')) as DOC_INFO "
     "from ZOLT.InQualityCtrl C where C.STOREORDER_ID = :STOREORDER_ID");
 
-KvField *dataField(TKV_ClientDataSet *ds, const char *name, KvFieldType type,
-                   const char *label = nullptr, int size = 0)
-{
-    KvField *field = ds->AddField(QString::fromLatin1(name), type, size);
-    if (label)
-        field->DisplayLabel = QString::fromUtf8(label);
-    if (type == KvFieldType::Decimal)
-        field->DisplayFormat = SumFormat;
-    return field;
-}
-
-// True (and the post stopped) when a text is longer than its field.
-bool refuseLongTexts(TKV_ClientDataSet &ds)
-{
-    const QString error = TextWidthError(ds);
-    if (error.isEmpty())
-        return false;
-    ShowError(error);
-    ds.Abort();
-    return true;
-}
-
-bool editing(const TKV_ClientDataSet *ds)
-{
-    return ds->State() == KvDataSetState::Edit || ds->State() == KvDataSetState::Insert;
-}
-
 } // namespace
 
 TdmStoreOrder::TdmStoreOrder(KvSession &session, QObject *parent)
@@ -84,61 +55,40 @@ TdmStoreOrder::TdmStoreOrder(KvSession &session, QObject *parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("dmStoreOrder"));
-    m_currencies = list("Currency", CurrenciesSql, QStringLiteral("CUR_ID"));
-    m_storagePlaces = list("StoragePlace", StoragePlacesSql, QStringLiteral("STORAGEPLACE_ID"));
-    m_suppliers = list("Supplier", SuppliersSql, QStringLiteral("COMPANY_ID"));
-    m_cards = list("WareCardList", CardsSql, QStringLiteral("WARECARD_ID"));
+    m_currencies = CreateLookupList(session, "Currency", CurrenciesSql, "CUR_ID", this);
+    m_storagePlaces =
+        CreateLookupList(session, "StoragePlace", StoragePlacesSql, "STORAGEPLACE_ID", this);
+    m_suppliers = CreateLookupList(session, "Supplier", SuppliersSql, "COMPANY_ID", this);
+    m_cards = CreateLookupList(session, "WareCardList", CardsSql, "WARECARD_ID", this);
     defineOrders();
-    m_protocols = list("InQualityCtrl", ProtocolsSql, QStringLiteral("INQUALITYCTRL_ID"));
+    m_protocols =
+        CreateLookupList(session, "InQualityCtrl", ProtocolsSql, "INQUALITYCTRL_ID", this);
     m_protocols->setMasterSource(m_orders);
     m_protocols->setMasterFields(QStringLiteral("STOREORDER_ID"));
     defineItems();
 }
 
-TKV_ClientDataSet *TdmStoreOrder::list(const char *name, const QString &statement,
-                                       const QString &key)
-{
-    const QString base = QString::fromLatin1(name);
-    TKV_DataSetProvider *dsp =
-        CreateListProvider(m_session, QStringLiteral("dsp") + base, statement, key, this);
-    auto *cds = new TKV_ClientDataSet(this);
-    cds->setObjectName(QStringLiteral("cds") + base);
-    SetUpLookupList(*cds, dsp);
-    return cds;
-}
-
 void TdmStoreOrder::defineOrders()
 {
-    auto *ods = new TKV_ADODataSet(&m_session, this);
-    ods->setObjectName(QStringLiteral("odsStoreOrder"));
-    ods->setCommandText(OrdersSql);
-    ods->setUniqueFields(QStringLiteral("StoreOrder_Id"));
-    auto *dsp = new TKV_DataSetProvider(ods, this);
-    dsp->setObjectName(QStringLiteral("dspStoreOrder"));
-    dsp->setTableName(QStringLiteral("ZOLT.StoreOrder"));
-    dsp->addNumberField(QStringLiteral("STOREORDER_NO"));
-
-    m_orders = new TKV_ClientDataSet(this);
-    m_orders->setObjectName(QStringLiteral("cdsStoreOrder"));
-    m_orders->setDataProvider(dsp);
-    dataField(m_orders, "STOREORDER_ID", KvFieldType::Integer);
-    dataField(m_orders, "STOREORDERTYPE_ID", KvFieldType::Integer);
-    dataField(m_orders, "SUPPLIER_ID", KvFieldType::Integer);
-    dataField(m_orders, "STORAGEPLACE_ID", KvFieldType::Integer);
-    dataField(m_orders, "STOREORDER_NO", KvFieldType::Integer, "№ Док.");
-    dataField(m_orders, "ORDERDATE", KvFieldType::Date, "Дата");
-    dataField(m_orders, "CUR_ID", KvFieldType::Integer);
-    dataField(m_orders, "RELATEDDOC", KvFieldType::String, "Основание", 30);
-    dataField(m_orders, "NOTICE", KvFieldType::String, "Примечние", 60);
-    dataField(m_orders, "ORDERSUM", KvFieldType::Decimal, "Сумма");
-    const auto lookup = [this](const char *name, const char *label, const char *key,
-                               TKV_ClientDataSet *from, const char *fromKey, const char *result,
-                               int size) {
-        KvField *f = m_orders->AddLookupField(
-            QString::fromLatin1(name), KvFieldType::String, QString::fromLatin1(key), from,
-            QString::fromLatin1(fromKey), QString::fromLatin1(result), size);
-        if (label)
-            f->DisplayLabel = QString::fromUtf8(label);
+    m_orders = CreateDocumentList(m_session, QStringLiteral("StoreOrder"), OrdersSql,
+                                  QStringLiteral("StoreOrder_Id"),
+                                  QStringLiteral("ZOLT.StoreOrder"), this);
+    m_orders->DataProvider()->addNumberField(QStringLiteral("STOREORDER_NO"));
+    KvListFields fields(m_orders, SumFormat);
+    fields.data("STOREORDER_ID", KvFieldType::Integer);
+    fields.data("STOREORDERTYPE_ID", KvFieldType::Integer);
+    fields.data("SUPPLIER_ID", KvFieldType::Integer);
+    fields.data("STORAGEPLACE_ID", KvFieldType::Integer);
+    fields.data("STOREORDER_NO", KvFieldType::Integer, "№ Док.");
+    fields.data("ORDERDATE", KvFieldType::Date, "Дата");
+    fields.data("CUR_ID", KvFieldType::Integer);
+    fields.data("RELATEDDOC", KvFieldType::String, "Основание", 30);
+    fields.data("NOTICE", KvFieldType::String, "Примечние", 60);
+    fields.data("ORDERSUM", KvFieldType::Decimal, "Сумма");
+    const auto lookup = [&](const char *name, const char *label, const char *key,
+                            TKV_ClientDataSet *from, const char *fromKey, const char *result,
+                            int size) {
+        fields.lookup(name, label, KvFieldType::String, key, from, fromKey, result, size);
     };
     lookup("L_Currency", "Вал.", "CUR_ID", m_currencies, "CUR_ID", "SHORT_NAME", 10);
     lookup("L_StoreName", "Склад", "STORAGEPLACE_ID", m_storagePlaces, "STORAGEPLACE_ID",
@@ -147,52 +97,37 @@ void TdmStoreOrder::defineOrders()
     lookup("L_SupplierUnn", "УНН", "SUPPLIER_ID", m_suppliers, "COMPANY_ID", "UNN", 10);
     lookup("L_SupplierOkpo", "ОКПО", "SUPPLIER_ID", m_suppliers, "COMPANY_ID", "OKPO", 10);
 
-    UseDocumentSaving(*m_orders);
-    UseDocumentPeriod(*m_orders, QStringLiteral("P_FROM"), QStringLiteral("P_TO"));
+    UseDocumentListRules(*m_orders, QStringLiteral("ORDERDATE"));
     m_orders->OnNewRecord = [this](TKV_ClientDataSet &ds) {
         InitNewStoreOrder(ds, defaults ? defaults() : StoreOrderDefaults());
-    };
-    m_orders->BeforePost = [](TKV_ClientDataSet &ds) {
-        if (!refuseLongTexts(ds))
-            KeepDocumentInPeriod(ds, QStringLiteral("ORDERDATE"));
     };
 }
 
 void TdmStoreOrder::defineItems()
 {
-    auto *ods = new TKV_ADODataSet(&m_session, this);
-    ods->setObjectName(QStringLiteral("odsStoreOrderItem"));
-    ods->setCommandText(ItemsSql);
-    ods->setUniqueFields(QStringLiteral("STOREORDERITEM_ID"));
-    auto *dsp = new TKV_DataSetProvider(ods, this);
-    dsp->setObjectName(QStringLiteral("dspStoreOrderItem"));
-    dsp->setTableName(QStringLiteral("ZOLT.StoreOrderItem"));
-    dsp->addNumberField(QStringLiteral("ITEM_NO"), QStringLiteral("STOREORDER_ID"), false);
-
-    m_items = new TKV_ClientDataSet(this);
-    m_items->setObjectName(QStringLiteral("cdsStoreOrderItem"));
-    m_items->setDataProvider(dsp);
+    m_items = CreateDocumentList(m_session, QStringLiteral("StoreOrderItem"), ItemsSql,
+                                 QStringLiteral("STOREORDERITEM_ID"),
+                                 QStringLiteral("ZOLT.StoreOrderItem"), this);
+    m_items->DataProvider()->addNumberField(QStringLiteral("ITEM_NO"),
+                                            QStringLiteral("STOREORDER_ID"), false);
     m_items->setMasterSource(m_orders);
     m_items->setMasterFields(QStringLiteral("STOREORDER_ID"));
     m_items->setExcludeCopyFields(QStringLiteral("StoreOrderItem_Id"));
-    dataField(m_items, "STOREORDER_ID", KvFieldType::Integer);
-    dataField(m_items, "STOREORDERITEM_ID", KvFieldType::Integer);
-    dataField(m_items, "WARECARD_ID", KvFieldType::Integer);
-    dataField(m_items, "ITEM_NO", KvFieldType::Integer, "№ п/п");
-    dataField(m_items, "QUANTITY", KvFieldType::Decimal, "Кол.");
-    dataField(m_items, "IMPORTERPRICE", KvFieldType::Decimal);
-    dataField(m_items, "PURCHASEPRICE", KvFieldType::Decimal, "Цена пост.");
-    dataField(m_items, "TAXPERCENT", KvFieldType::Integer, "% НДС");
-    dataField(m_items, "NOTICE", KvFieldType::String, nullptr, 60);
-    dataField(m_items, "RO_WEIGHT", KvFieldType::Decimal, "Вес")->ReadOnly = true;
-    const auto lookup = [this](const char *name, const char *label, KvFieldType type,
-                               const char *key, TKV_ClientDataSet *from, const char *fromKey,
-                               const char *result, int size) {
-        KvField *f = m_items->AddLookupField(
-            QString::fromLatin1(name), type, QString::fromLatin1(key), from,
-            QString::fromLatin1(fromKey), QString::fromLatin1(result), size);
-        if (label)
-            f->DisplayLabel = QString::fromUtf8(label);
+    KvListFields fields(m_items, SumFormat);
+    fields.data("STOREORDER_ID", KvFieldType::Integer);
+    fields.data("STOREORDERITEM_ID", KvFieldType::Integer);
+    fields.data("WARECARD_ID", KvFieldType::Integer);
+    fields.data("ITEM_NO", KvFieldType::Integer, "№ п/п");
+    fields.data("QUANTITY", KvFieldType::Decimal, "Кол.");
+    fields.data("IMPORTERPRICE", KvFieldType::Decimal);
+    fields.data("PURCHASEPRICE", KvFieldType::Decimal, "Цена пост.");
+    fields.data("TAXPERCENT", KvFieldType::Integer, "% НДС");
+    fields.data("NOTICE", KvFieldType::String, nullptr, 60);
+    fields.data("RO_WEIGHT", KvFieldType::Decimal, "Вес")->ReadOnly = true;
+    const auto lookup = [&](const char *name, const char *label, KvFieldType type, const char *key,
+                            TKV_ClientDataSet *from, const char *fromKey, const char *result,
+                            int size) {
+        fields.lookup(name, label, type, key, from, fromKey, result, size);
     };
     lookup("L_WareFullName", "Наименование", KvFieldType::String, "WARECARD_ID", m_cards,
            "WARECARD_ID", "WARETYPEFULLNAME", 61);
@@ -227,11 +162,11 @@ void TdmStoreOrder::defineItems()
     };
     m_items->BeforePost = [this](TKV_ClientDataSet &ds) {
         // An item is saved after its order.
-        if (editing(m_orders) && !m_orders->Post()) {
+        if (IsEditing(m_orders) && !m_orders->Post()) {
             ds.Abort();
             return;
         }
-        refuseLongTexts(ds);
+        RefuseLongTexts(ds);
     };
     m_items->AfterPost = [this](TKV_ClientDataSet &ds) { ApplyStoreOrderItem(ds, m_itemCard); };
     m_items->BeforeDelete = [this](TKV_ClientDataSet &ds) {
@@ -281,7 +216,7 @@ bool TdmStoreOrder::DeleteCurrentOrder()
 
 bool TdmStoreOrder::SetItemCard(const QVariant &wareCardId)
 {
-    if (!editing(m_items) || wareCardId.isNull())
+    if (!IsEditing(m_items) || wareCardId.isNull())
         return false;
     if (m_cards->Active() &&
         m_cards->Lookup(QStringLiteral("WARECARD_ID"), wareCardId, QStringLiteral("WARECARD_ID"))

@@ -60,7 +60,6 @@ public:
     bool SetItemCard(const QVariant &wareCardId);
 
 private:
-    TKV_ClientDataSet *list(const char *name, const QString &statement, const QString &key);
     void defineOrders();
     void defineItems();
 

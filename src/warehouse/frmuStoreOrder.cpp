@@ -5,6 +5,7 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DBControls.h"
 #include "KV_DBNavigator.h"
+#include "KV_DocumentLists.h"
 #include "KV_LIB.h"
 #include "KV_Report.h"
 #include "KvWindowRegistry.h"
@@ -28,9 +29,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,24 +38,6 @@
 namespace {
 
 const QString ListSumFormat = QStringLiteral("### ### ### ##0.##");
-
-TColumnEh column(const char *field, TFooterValueType footer = fvtNon, const char *title = nullptr,
-                 const char *hint = nullptr)
-{
-    TColumnEh c;
-    c.FieldName = QString::fromLatin1(field);
-    if (title)
-        c.Title = QString::fromUtf8(title);
-    if (hint)
-        c.Hint = QString::fromUtf8(hint);
-    c.Footer = footer;
-    return c;
-}
-
-bool editing(const TKV_ClientDataSet *ds)
-{
-    return ds->State() == KvDataSetState::Edit || ds->State() == KvDataSetState::Insert;
-}
 
 } // namespace
 
@@ -97,38 +78,38 @@ TDocumentView TfrmStoreOrder::makeView()
     v.insertCaption = QStringLiteral("Добавление нового приходного ордера");
     v.documentCaption = QStringLiteral("Приходный ордер №");
 
-    TColumnEh sum = column("ORDERSUM", fvtSum);
+    TColumnEh sum = DocColumn("ORDERSUM", fvtSum);
     sum.FooterFormat = ListSumFormat;
-    TColumnEh number = column("STOREORDER_NO", fvtCount);
+    TColumnEh number = DocColumn("STOREORDER_NO", fvtCount);
     number.Marker = smUpEh; // the list's order, which the search box locates by
     v.listColumns = {number,
-                     column("ORDERDATE"),
+                     DocColumn("ORDERDATE"),
                      sum,
-                     column("L_Currency"),
-                     column("L_Supplier"),
-                     column("L_StoreName"),
-                     column("RELATEDDOC"),
-                     column("NOTICE")};
+                     DocColumn("L_Currency"),
+                     DocColumn("L_Supplier"),
+                     DocColumn("L_StoreName"),
+                     DocColumn("RELATEDDOC"),
+                     DocColumn("NOTICE")};
 
-    TColumnEh name = column("L_WareFullName", fvtNon, "Наименование", "Наименование товара");
+    TColumnEh name = DocColumn("L_WareFullName", fvtNon, "Наименование", "Наименование товара");
     name.EditButton = true;
     name.ReadOnly = true;
-    TColumnEh tax = column("TAXPERCENT", fvtNon, "% НДС");
+    TColumnEh tax = DocColumn("TAXPERCENT", fvtNon, "% НДС");
     tax.PickList = {QStringLiteral("без НДС"), QStringLiteral("10%"), QStringLiteral("18%"),
                     QStringLiteral("20%")};
     tax.KeyList = {0, 10, 18, 20};
-    v.itemColumns = {column("ITEM_NO", fvtCount, "№ п/п", "№ по порядку"),
+    v.itemColumns = {DocColumn("ITEM_NO", fvtCount, "№ п/п", "№ по порядку"),
                      name,
-                     column("QUANTITY", fvtSum, "Кол.", "Количество"),
-                     column("PURCHASEPRICE", fvtNon, "Цена пост.", "Цена поставщика"),
-                     column("L_Measure", fvtNon, "Ед. изм.", "Единица измерения"),
+                     DocColumn("QUANTITY", fvtSum, "Кол.", "Количество"),
+                     DocColumn("PURCHASEPRICE", fvtNon, "Цена пост.", "Цена поставщика"),
+                     DocColumn("L_Measure", fvtNon, "Ед. изм.", "Единица измерения"),
                      tax,
-                     column("C_SUM", fvtSum, "Сумма"),
-                     column("C_SUM_TAX", fvtSum, "Сумма НДС"),
-                     column("C_Full_Sum", fvtSum, "Сумма с НДС"),
-                     column("RO_WEIGHT", fvtSum, "Вес"),
-                     column("L_InQualityCtrlDocInfo", fvtNon, "Док. вх. контроля",
-                            "Документ входного контроля")};
+                     DocColumn("C_SUM", fvtSum, "Сумма"),
+                     DocColumn("C_SUM_TAX", fvtSum, "Сумма НДС"),
+                     DocColumn("C_Full_Sum", fvtSum, "Сумма с НДС"),
+                     DocColumn("RO_WEIGHT", fvtSum, "Вес"),
+                     DocColumn("L_InQualityCtrlDocInfo", fvtNon, "Док. вх. контроля",
+                               "Документ входного контроля")};
     for (TColumnEh &c : v.itemColumns) {
         const QString f = c.FieldName;
         c.ReadOnly = f != QLatin1String("QUANTITY") && f != QLatin1String("PURCHASEPRICE") &&
@@ -167,43 +148,24 @@ TDocumentView TfrmStoreOrder::makeView()
 
 void TfrmStoreOrder::createHeader()
 {
-    TKV_ClientDataSet *orders = m_data->cdsStoreOrder();
     TDocPage *page = documentPage();
     const auto lookup = [&](const char *name, const char *key, TKV_ClientDataSet *list,
                             const char *listKey, const char *shown) {
-        auto *box = new QComboBox(page->headerPanel());
-        box->setObjectName(QString::fromLatin1(name));
-        box->setMinimumContentsLength(20);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        BindLookupCombo(box, orders, QString::fromLatin1(key), list, QString::fromLatin1(listKey),
-                        QString::fromLatin1(shown));
-        return box;
-    };
-    const auto edit = [&](const char *name, const char *field) {
-        auto *box = new QLineEdit(page->headerPanel());
-        box->setObjectName(QString::fromLatin1(name));
-        BindLineEdit(box, orders, QString::fromLatin1(field));
-        LimitToField(box, orders, QString::fromLatin1(field));
-        return box;
+        return page->makeLookupCombo(QString::fromLatin1(name), QString::fromLatin1(key), list,
+                                     QString::fromLatin1(listKey), QString::fromLatin1(shown), 20);
     };
     QComboBox *store = lookup("cbxStoragePlace", "STORAGEPLACE_ID", m_data->cdsStoragePlace(),
                               "STORAGEPLACE_ID", "STORENAME");
-    m_number = edit("edtStoreOrderNo", "STOREORDER_NO");
-    m_number->setValidator(new QIntValidator(1, 999999999, m_number));
-    m_number->setMaximumWidth(120);
-    auto *date = new QDateEdit(page->headerPanel());
-    date->setObjectName(QStringLiteral("deOrderDate"));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    date->setMinimumDate(QDate(1899, 12, 30));
-    date->setSpecialValueText(QStringLiteral(" "));
-    date->setMaximumWidth(140);
-    BindDateEdit(date, orders, QStringLiteral("ORDERDATE"));
+    m_number =
+        page->makeNumberEdit(QStringLiteral("edtStoreOrderNo"), QStringLiteral("STOREORDER_NO"));
+    QDateEdit *date =
+        page->makeDateEdit(QStringLiteral("deOrderDate"), QStringLiteral("ORDERDATE"));
     QComboBox *supplier =
         lookup("cbxSupplier", "SUPPLIER_ID", m_data->cdsSupplier(), "COMPANY_ID", "COMPANY_NAME");
-    QLineEdit *related = edit("edtRelatedDoc", "RELATEDDOC");
+    QLineEdit *related =
+        page->makeEdit(QStringLiteral("edtRelatedDoc"), QStringLiteral("RELATEDDOC"));
     m_currency = lookup("cbxCurrency", "CUR_ID", m_data->cdsCurrency(), "CUR_ID", "SHORT_NAME");
-    QLineEdit *notice = edit("edtNotice", "NOTICE");
+    QLineEdit *notice = page->makeEdit(QStringLiteral("edtNotice"), QStringLiteral("NOTICE"));
 
     page->addHeaderField(0, 0, QStringLiteral("Склад"), store);
     page->addHeaderField(0, 1, QStringLiteral("Документ №:"), m_number);
@@ -215,20 +177,9 @@ void TfrmStoreOrder::createHeader()
     // The names and texts take the room; number and date keep their width.
     page->headerLayout()->setColumnStretch(1, 2);
     page->headerLayout()->setColumnStretch(5, 2);
-    const QWidgetList order = {store, m_number, date, supplier, related, m_currency, notice};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    TDocPage::setTabOrder({store, m_number, date, supplier, related, m_currency, notice});
     new TEnterToTab({m_number, date, related, store, supplier, m_currency}, this);
     m_currency->installEventFilter(this);
-}
-
-QAction *TfrmStoreOrder::itemAction(const QString &name) const
-{
-    for (QAction *a : m_itemActions) {
-        if (a->objectName() == name)
-            return a;
-    }
-    return findChild<QAction *>(name);
 }
 
 void TfrmStoreOrder::createItemActions()
@@ -250,15 +201,14 @@ void TfrmStoreOrder::createItemActions()
          QKeySequence(Qt::CTRL | Qt::Key_Delete), &TfrmStoreOrder::DeleteWareItem},
         {"actPostWareItem", "Записать", TdmImages::imgPost, {}, &TfrmStoreOrder::PostWareItem},
     };
+    QList<QAction *> itemActions;
     for (const auto &entry : table) {
-        auto *a = new QAction(TdmImages::build(TdmImages::Image(entry.image)),
-                              QString::fromUtf8(entry.caption), this);
-        a->setObjectName(QString::fromLatin1(entry.name));
+        QAction *a =
+            addPageAction(QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption),
+                          TdmImages::build(TdmImages::Image(entry.image)));
         a->setShortcut(entry.shortcut);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(a, &QAction::triggered, this, entry.run);
-        page->addAction(a);
-        m_itemActions << a;
+        itemActions << a;
     }
     TKV_DBNavigator *nav = page->itemsNavigator();
     nav->OnInsertBtnClick = [this](TKV_DBNavigator *) { InsertWareItem(); };
@@ -270,7 +220,7 @@ void TfrmStoreOrder::createItemActions()
         if (field.compare(QLatin1String("L_WareFullName"), Qt::CaseInsensitive) == 0)
             ChooseItemCard();
     });
-    for (QAction *a : m_itemActions)
+    for (QAction *a : itemActions)
         grid->addAction(a);
     grid->addAction(action(daBrowse));
     grid->addAction(action(daClose));
@@ -278,18 +228,7 @@ void TfrmStoreOrder::createItemActions()
 
     QToolBar *bar = page->toolBar();
     bar->addAction(action(daBrowse));
-    auto *print = new QToolButton(bar);
-    print->setObjectName(QStringLiteral("btnPrintOrder"));
-    print->setText(QStringLiteral("Печать ордера"));
-    print->setIcon(TdmImages::build(TdmImages::imgPrint));
-    print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    print->setPopupMode(QToolButton::MenuButtonPopup);
-    auto *menu = new QMenu(print);
-    menu->addAction(action(daPrint));
-    menu->addAction(action(daDesign));
-    print->setMenu(menu);
-    connect(print, &QToolButton::clicked, action(daPrint), &QAction::trigger);
-    bar->addWidget(print);
+    addPrintButton(QStringLiteral("btnPrintOrder"), QStringLiteral("Печать ордера"));
     bar->addSeparator();
     bar->addAction(action(daClose));
 }
@@ -316,15 +255,14 @@ void TfrmStoreOrder::createQualityControlActions()
     TDocPage *page = documentPage();
     QAction *before = action(daClose);
     for (const auto &entry : table) {
-        auto *a = new QAction(QString::fromUtf8(entry.caption), this);
-        a->setObjectName(QString::fromLatin1(entry.name));
+        QAction *a =
+            newDocumentAction(QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption));
         a->setToolTip(QString::fromUtf8(entry.hint));
         a->setStatusTip(a->toolTip());
         connect(a, &QAction::triggered, this, [this, a, run = entry.run] {
             if (a->isEnabled())
                 (this->*run)();
         });
-        m_itemActions << a;
         if (entry.onToolBar) {
             page->toolBar()->insertAction(before, a);
         } else {
@@ -343,12 +281,12 @@ void TfrmStoreOrder::updateItemActions()
 {
     TKV_ClientDataSet *orders = m_data->cdsStoreOrder();
     TKV_ClientDataSet *items = m_data->cdsStoreOrderItem();
-    const bool order = orders->Active() && (orders->RecordCount() > 0 || editing(orders));
+    const bool order = orders->Active() && (orders->RecordCount() > 0 || IsEditing(orders));
     const bool open = items->Active();
     itemAction(QStringLiteral("actInsertWareItem"))->setEnabled(order && open);
     itemAction(QStringLiteral("actEditWareItem"))->setEnabled(order && open);
     itemAction(QStringLiteral("actDeleteWareItem"))->setEnabled(open && !items->IsEmpty());
-    itemAction(QStringLiteral("actPostWareItem"))->setEnabled(open && editing(items));
+    itemAction(QStringLiteral("actPostWareItem"))->setEnabled(open && IsEditing(items));
     // Incoming control: on the document page, for items of kinds 1 and 6.
     const bool shown = open && !onListPage();
     const bool any = shown && !items->IsEmpty();
@@ -365,10 +303,7 @@ void TfrmStoreOrder::updateItemActions()
 void TfrmStoreOrder::documentPageShown(bool inserting)
 {
     updateItemActions();
-    if (inserting || editing(m_data->cdsStoreOrder()))
-        m_number->setFocus();
-    else
-        documentPage()->itemsGrid()->setFocus();
+    focusDocumentPage(m_number, inserting);
 }
 
 void TfrmStoreOrder::InsertWareItem()
@@ -378,7 +313,7 @@ void TfrmStoreOrder::InsertWareItem()
     if (!orders->Active() || !items->Active())
         return;
     // The order first: its items refer to it.
-    if (editing(orders) && !orders->Post())
+    if (IsEditing(orders) && !orders->Post())
         return;
     if (orders->IsEmpty())
         return;
@@ -404,7 +339,7 @@ void TfrmStoreOrder::EditWareItem()
         InsertWareItem();
         return;
     }
-    if (!editing(items) && !items->Edit())
+    if (!IsEditing(items) && !items->Edit())
         return;
     TKV_DBGridEh *grid = documentPage()->itemsGrid();
     grid->setFocus();
@@ -431,14 +366,14 @@ void TfrmStoreOrder::DeleteWareItem()
 void TfrmStoreOrder::PostWareItem()
 {
     TKV_ClientDataSet *items = m_data->cdsStoreOrderItem();
-    if (editing(items))
+    if (IsEditing(items))
         items->Post();
 }
 
 void TfrmStoreOrder::ChooseItemCard()
 {
     TKV_ClientDataSet *items = m_data->cdsStoreOrderItem();
-    if (!editing(items))
+    if (!IsEditing(items))
         return;
     const QVariant current = items->FieldValue(QStringLiteral("WARECARD_ID"));
     const QVariant chosen = PickWareCard(m_session, m_config, current, true);
@@ -450,9 +385,9 @@ bool TfrmStoreOrder::saveItemsFirst()
 {
     TKV_ClientDataSet *orders = m_data->cdsStoreOrder();
     TKV_ClientDataSet *items = m_data->cdsStoreOrderItem();
-    if (editing(orders) && !orders->Post())
+    if (IsEditing(orders) && !orders->Post())
         return false;
-    return !editing(items) || items->Post();
+    return !IsEditing(items) || items->Post();
 }
 
 void TfrmStoreOrder::showQualityControl(const QVariant &itemId)

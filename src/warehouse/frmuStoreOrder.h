@@ -34,7 +34,7 @@ public:
     ~TfrmStoreOrder() override;
 
     TdmStoreOrder &data() const { return *m_data; }
-    QAction *itemAction(const QString &name) const;
+    QAction *itemAction(const QString &name) const { return documentAction(name); }
 
     void InsertWareItem();
     void EditWareItem();
@@ -67,7 +67,6 @@ private:
     TdmStoreOrder *m_data;
     QLineEdit *m_number = nullptr;
     QComboBox *m_currency = nullptr;
-    QList<QAction *> m_itemActions;
 };
 
 // Registers "TfrmStoreOrder" for the main window's "Приходные ордера".

@@ -2,10 +2,9 @@
 
 #include "ConstrObjectRules.h"
 #include "GuideRules.h"
-#include "KV_ADODataSet.h"
 #include "KV_ApplyAndReconcile.h"
 #include "KV_ClientDataSet.h"
-#include "KV_DocumentRules.h"
+#include "KV_DocumentLists.h"
 #include "KV_LIB.h"
 #include "KV_Provider.h"
 #include "KV_db.h"
@@ -53,33 +52,6 @@ const QString CardsSql = QStringLiteral(
     "join ZOLT.CURDESCR CUR on C.CUR_ID = CUR.CUR_ID join ZOLT.MEASURE M on "
     "WT.MEASURE_ID = M.MEASURE_ID order by WT.WARETYPENAME, WT.WARETYPEMARK");
 
-KvField *dataField(TKV_ClientDataSet *ds, const char *name, KvFieldType type,
-                   const char *label = nullptr, int size = 0)
-{
-    KvField *field = ds->AddField(QString::fromLatin1(name), type, size);
-    if (label)
-        field->DisplayLabel = QString::fromUtf8(label);
-    if (type == KvFieldType::Decimal)
-        field->DisplayFormat = SumFormat;
-    return field;
-}
-
-void lookupField(TKV_ClientDataSet *ds, const char *name, const char *label, KvFieldType type,
-                 const char *key, TKV_ClientDataSet *from, const char *fromKey, const char *result,
-                 int size)
-{
-    KvField *f =
-        ds->AddLookupField(QString::fromLatin1(name), type, QString::fromLatin1(key), from,
-                           QString::fromLatin1(fromKey), QString::fromLatin1(result), size);
-    if (label)
-        f->DisplayLabel = QString::fromUtf8(label);
-}
-
-bool editing(const TKV_ClientDataSet *ds)
-{
-    return ds->State() == KvDataSetState::Edit || ds->State() == KvDataSetState::Insert;
-}
-
 } // namespace
 
 TdmConstrObjInvoice::TdmConstrObjInvoice(KvSession &session, QObject *parent)
@@ -87,29 +59,17 @@ TdmConstrObjInvoice::TdmConstrObjInvoice(KvSession &session, QObject *parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("dmConstrObjInvoice"));
-    m_sites = list("SiteObject", SitesSql, QStringLiteral("CONSTROBJECT_ID"));
-    m_places = list("PlaceObject", PlacesSql, QStringLiteral("CONSTROBJECT_ID"));
-    m_currencies = list("Currency", CurrenciesSql, QStringLiteral("CUR_ID"));
-    m_companies = list("Company", CompaniesSql, QStringLiteral("COMPANY_ID"));
-    m_kindsOfWork = list("KindOfWork", KindsOfWorkSql, QStringLiteral("KINDOFWORK_ID"));
-    m_waysOfWork = list("WayOfWork", WaysOfWorkSql, QStringLiteral("WAYOFWORK_ID"));
-    m_commissions = list("Commission", CommissionsSql, QStringLiteral("COMMISSION_ID"));
-    m_cards = list("WareCardList", CardsSql, QStringLiteral("WARECARD_ID"));
+    m_sites = CreateLookupList(session, "SiteObject", SitesSql, "CONSTROBJECT_ID", this);
+    m_places = CreateLookupList(session, "PlaceObject", PlacesSql, "CONSTROBJECT_ID", this);
+    m_currencies = CreateLookupList(session, "Currency", CurrenciesSql, "CUR_ID", this);
+    m_companies = CreateLookupList(session, "Company", CompaniesSql, "COMPANY_ID", this);
+    m_kindsOfWork = CreateLookupList(session, "KindOfWork", KindsOfWorkSql, "KINDOFWORK_ID", this);
+    m_waysOfWork = CreateLookupList(session, "WayOfWork", WaysOfWorkSql, "WAYOFWORK_ID", this);
+    m_commissions = CreateLookupList(session, "Commission", CommissionsSql, "COMMISSION_ID", this);
+    m_cards = CreateLookupList(session, "WareCardList", CardsSql, "WARECARD_ID", this);
     defineInvoices();
     defineItems();
     definePrintItems();
-}
-
-TKV_ClientDataSet *TdmConstrObjInvoice::list(const char *name, const QString &statement,
-                                             const QString &key)
-{
-    const QString base = QString::fromLatin1(name);
-    TKV_DataSetProvider *dsp =
-        CreateListProvider(m_session, QStringLiteral("dsp") + base, statement, key, this);
-    auto *cds = new TKV_ClientDataSet(this);
-    cds->setObjectName(QStringLiteral("cds") + base);
-    SetUpLookupList(*cds, dsp);
-    return cds;
 }
 
 QList<TKV_ClientDataSet *> TdmConstrObjInvoice::invoiceLookups() const
@@ -124,56 +84,49 @@ QList<TKV_ClientDataSet *> TdmConstrObjInvoice::documentLists() const
 
 void TdmConstrObjInvoice::defineInvoices()
 {
-    auto *ods = new TKV_ADODataSet(&m_session, this);
-    ods->setObjectName(QStringLiteral("odsConstrobjInvoice"));
-    ods->setCommandText(InvoicesSql);
-    ods->setUniqueFields(QStringLiteral("ConstrObjInvoice_Id"));
-    auto *dsp = new TKV_DataSetProvider(ods, this);
-    dsp->setObjectName(QStringLiteral("dspConstrobjInvoice"));
-    dsp->setTableName(QStringLiteral("ZOLT.ConstrObjInvoice"));
-    dsp->addNumberField(QStringLiteral("DOCNO"));
-
-    m_invoices = new TKV_ClientDataSet(this);
-    m_invoices->setObjectName(QStringLiteral("cdsConstrobjInvoice"));
-    m_invoices->setDataProvider(dsp);
+    m_invoices = CreateDocumentList(m_session, QStringLiteral("ConstrobjInvoice"), InvoicesSql,
+                                    QStringLiteral("ConstrObjInvoice_Id"),
+                                    QStringLiteral("ZOLT.ConstrObjInvoice"), this);
+    m_invoices->DataProvider()->addNumberField(QStringLiteral("DOCNO"));
     TKV_ClientDataSet *ds = m_invoices;
-    dataField(ds, "CONSTROBJINVOICE_ID", KvFieldType::Integer);
-    dataField(ds, "INVOICETYPE_ID", KvFieldType::Integer);
-    dataField(ds, "CONSTROBJECT_ID", KvFieldType::Integer);
-    dataField(ds, "CUR_ID", KvFieldType::Integer);
-    dataField(ds, "CUSTOMERCOMP_ID", KvFieldType::Integer);
-    dataField(ds, "CONTRACTORCOMP_ID", KvFieldType::Integer);
-    dataField(ds, "WAYOFWORK_ID", KvFieldType::Integer);
-    dataField(ds, "KINDOFWORK_ID", KvFieldType::Integer);
-    dataField(ds, "COMMISSION_ID", KvFieldType::Integer);
-    dataField(ds, "DOCNO", KvFieldType::Integer, "№ Док");
-    dataField(ds, "INVOICEDATE", KvFieldType::Date, "Дата");
-    dataField(ds, "NOTICE", KvFieldType::String, "Примечание", 60);
-    dataField(ds, "INVOICESUM", KvFieldType::Decimal, "Сумма");
-    lookupField(ds, "L_ConstrObject_Name", "Объект строительства", KvFieldType::String,
-                "CONSTROBJECT_ID", m_sites, "CONSTROBJECT_ID", "CONSTROBJECT_NAME", 82);
-    lookupField(ds, "L_SiteName", nullptr, KvFieldType::String, "CONSTROBJECT_ID", m_sites,
-                "CONSTROBJECT_ID", "SITE_NAME", 40);
-    lookupField(ds, "L_Currency", "Валюта", KvFieldType::String, "CUR_ID", m_currencies, "CUR_ID",
-                "SHORT_NAME", 10);
-    lookupField(ds, "L_CustomerComp", "Заказчик", KvFieldType::String, "CUSTOMERCOMP_ID",
-                m_companies, "COMPANY_ID", "COMPANY_NAME", 80);
-    lookupField(ds, "L_CustomerUnn", nullptr, KvFieldType::String, "CUSTOMERCOMP_ID", m_companies,
-                "COMPANY_ID", "UNN", 10);
-    lookupField(ds, "L_CustomerAddress", nullptr, KvFieldType::String, "CUSTOMERCOMP_ID",
-                m_companies, "COMPANY_ID", "ADDRESS", 101);
-    lookupField(ds, "L_ContractorComp", "Подрядчик", KvFieldType::String, "CONTRACTORCOMP_ID",
-                m_companies, "COMPANY_ID", "COMPANY_NAME", 80);
-    lookupField(ds, "L_ContractorUnn", nullptr, KvFieldType::String, "CONTRACTORCOMP_ID",
-                m_companies, "COMPANY_ID", "UNN", 10);
-    lookupField(ds, "L_ContractorAddress", nullptr, KvFieldType::String, "CONTRACTORCOMP_ID",
-                m_companies, "COMPANY_ID", "ADDRESS", 101);
-    lookupField(ds, "L_KindOfWork", "Вид работ", KvFieldType::String, "KINDOFWORK_ID",
-                m_kindsOfWork, "KINDOFWORK_ID", "DESCR", 30);
-    lookupField(ds, "L_WayOfWork", "Способ работ", KvFieldType::String, "WAYOFWORK_ID",
-                m_waysOfWork, "WAYOFWORK_ID", "DESCR", 30);
-    lookupField(ds, "L_Commision", "Комиссия", KvFieldType::String, "COMMISSION_ID", m_commissions,
-                "COMMISSION_ID", "DESCR", 96);
+    KvListFields fields(ds, SumFormat);
+    fields.data("CONSTROBJINVOICE_ID", KvFieldType::Integer);
+    fields.data("INVOICETYPE_ID", KvFieldType::Integer);
+    fields.data("CONSTROBJECT_ID", KvFieldType::Integer);
+    fields.data("CUR_ID", KvFieldType::Integer);
+    fields.data("CUSTOMERCOMP_ID", KvFieldType::Integer);
+    fields.data("CONTRACTORCOMP_ID", KvFieldType::Integer);
+    fields.data("WAYOFWORK_ID", KvFieldType::Integer);
+    fields.data("KINDOFWORK_ID", KvFieldType::Integer);
+    fields.data("COMMISSION_ID", KvFieldType::Integer);
+    fields.data("DOCNO", KvFieldType::Integer, "№ Док");
+    fields.data("INVOICEDATE", KvFieldType::Date, "Дата");
+    fields.data("NOTICE", KvFieldType::String, "Примечание", 60);
+    fields.data("INVOICESUM", KvFieldType::Decimal, "Сумма");
+    fields.lookup("L_ConstrObject_Name", "Объект строительства", KvFieldType::String,
+                  "CONSTROBJECT_ID", m_sites, "CONSTROBJECT_ID", "CONSTROBJECT_NAME", 82);
+    fields.lookup("L_SiteName", nullptr, KvFieldType::String, "CONSTROBJECT_ID", m_sites,
+                  "CONSTROBJECT_ID", "SITE_NAME", 40);
+    fields.lookup("L_Currency", "Валюта", KvFieldType::String, "CUR_ID", m_currencies, "CUR_ID",
+                  "SHORT_NAME", 10);
+    fields.lookup("L_CustomerComp", "Заказчик", KvFieldType::String, "CUSTOMERCOMP_ID", m_companies,
+                  "COMPANY_ID", "COMPANY_NAME", 80);
+    fields.lookup("L_CustomerUnn", nullptr, KvFieldType::String, "CUSTOMERCOMP_ID", m_companies,
+                  "COMPANY_ID", "UNN", 10);
+    fields.lookup("L_CustomerAddress", nullptr, KvFieldType::String, "CUSTOMERCOMP_ID", m_companies,
+                  "COMPANY_ID", "ADDRESS", 101);
+    fields.lookup("L_ContractorComp", "Подрядчик", KvFieldType::String, "CONTRACTORCOMP_ID",
+                  m_companies, "COMPANY_ID", "COMPANY_NAME", 80);
+    fields.lookup("L_ContractorUnn", nullptr, KvFieldType::String, "CONTRACTORCOMP_ID", m_companies,
+                  "COMPANY_ID", "UNN", 10);
+    fields.lookup("L_ContractorAddress", nullptr, KvFieldType::String, "CONTRACTORCOMP_ID",
+                  m_companies, "COMPANY_ID", "ADDRESS", 101);
+    fields.lookup("L_KindOfWork", "Вид работ", KvFieldType::String, "KINDOFWORK_ID", m_kindsOfWork,
+                  "KINDOFWORK_ID", "DESCR", 30);
+    fields.lookup("L_WayOfWork", "Способ работ", KvFieldType::String, "WAYOFWORK_ID", m_waysOfWork,
+                  "WAYOFWORK_ID", "DESCR", 30);
+    fields.lookup("L_Commision", "Комиссия", KvFieldType::String, "COMMISSION_ID", m_commissions,
+                  "COMMISSION_ID", "DESCR", 96);
     ds->AddCalcField(QStringLiteral("C_SystemName"), KvFieldType::String, 40)->DisplayLabel =
         QStringLiteral("Система");
     ds->AddCalcField(QStringLiteral("C_SubSystemName"), KvFieldType::String, 40)->DisplayLabel =
@@ -181,19 +134,9 @@ void TdmConstrObjInvoice::defineInvoices()
     ds->AddCalcField(QStringLiteral("C_System_Id"), KvFieldType::Integer);
     ds->AddCalcField(QStringLiteral("C_SubSystem_Id"), KvFieldType::Integer);
 
-    UseDocumentSaving(*ds);
-    UseDocumentPeriod(*ds, QStringLiteral("P_FROM"), QStringLiteral("P_TO"));
+    UseDocumentListRules(*ds, QStringLiteral("INVOICEDATE"));
     ds->OnNewRecord = [this](TKV_ClientDataSet &list) {
         InitNewInvoice(list, defaults ? defaults() : InvoiceDefaults());
-    };
-    ds->BeforePost = [](TKV_ClientDataSet &list) {
-        const QString error = TextWidthError(list);
-        if (!error.isEmpty()) {
-            ShowError(error);
-            list.Abort();
-            return;
-        }
-        KeepDocumentInPeriod(list, QStringLiteral("INVOICEDATE"));
     };
     ds->OnCalcFields = [this](TKV_ClientDataSet &list) {
         const SiteHierarchy *site = hierarchy(list.FieldValue(QStringLiteral("CONSTROBJECT_ID")));
@@ -240,28 +183,29 @@ void TdmConstrObjInvoice::defineItems()
     m_items->setMasterSource(m_invoices);
     m_items->setMasterFields(QStringLiteral("CONSTROBJINVOICE_ID"));
     TKV_ClientDataSet *ds = m_items;
-    dataField(ds, "CONSTROBJINVOICE_ID", KvFieldType::Integer);
-    dataField(ds, "CONSTROBJINVOICEITEM_ID", KvFieldType::Integer);
-    dataField(ds, "WARECARD_ID", KvFieldType::Integer);
-    dataField(ds, "REQUIREDPART_ID", KvFieldType::Integer);
-    dataField(ds, "CONSTROBJECT_ID", KvFieldType::Integer);
-    dataField(ds, "QUANTITY", KvFieldType::Decimal, "Кол.");
-    dataField(ds, "ITEMCOST", KvFieldType::Decimal, "Цена пост.");
-    dataField(ds, "NOTICE", KvFieldType::String, "Примечание", 60);
-    dataField(ds, "C_SUM_VALUE", KvFieldType::Decimal, "Сумма")->ReadOnly = true;
-    dataField(ds, "ITEM_NO", KvFieldType::String, "п.№", 3)->ReadOnly = true;
-    lookupField(ds, "L_FULLWARETYPENAME", "Наименование", KvFieldType::String, "WARECARD_ID",
-                m_cards, "WARECARD_ID", "FULLWARETYPENAME", 61);
-    lookupField(ds, "L_WARETYPENAME", nullptr, KvFieldType::String, "WARECARD_ID", m_cards,
-                "WARECARD_ID", "WARETYPENAME", 30);
-    lookupField(ds, "L_WARETYPEMARK", nullptr, KvFieldType::String, "WARECARD_ID", m_cards,
-                "WARECARD_ID", "WARETYPEMARK", 30);
-    lookupField(ds, "L_MEASURESHORTNAME", "Ед. изм.", KvFieldType::String, "WARECARD_ID", m_cards,
-                "WARECARD_ID", "MEASURESHORTNAME", 10);
-    lookupField(ds, "L_CUR_SHORT_NAME", "Вал.", KvFieldType::String, "WARECARD_ID", m_cards,
-                "WARECARD_ID", "CUR_SHORT_NAME", 10);
-    lookupField(ds, "L_CONSTROBJECT_NAME", "Объект стр.", KvFieldType::String, "CONSTROBJECT_ID",
-                m_places, "CONSTROBJECT_ID", "CONSTROBJECT_NAME", 40);
+    KvListFields fields(ds, SumFormat);
+    fields.data("CONSTROBJINVOICE_ID", KvFieldType::Integer);
+    fields.data("CONSTROBJINVOICEITEM_ID", KvFieldType::Integer);
+    fields.data("WARECARD_ID", KvFieldType::Integer);
+    fields.data("REQUIREDPART_ID", KvFieldType::Integer);
+    fields.data("CONSTROBJECT_ID", KvFieldType::Integer);
+    fields.data("QUANTITY", KvFieldType::Decimal, "Кол.");
+    fields.data("ITEMCOST", KvFieldType::Decimal, "Цена пост.");
+    fields.data("NOTICE", KvFieldType::String, "Примечание", 60);
+    fields.data("C_SUM_VALUE", KvFieldType::Decimal, "Сумма")->ReadOnly = true;
+    fields.data("ITEM_NO", KvFieldType::String, "п.№", 3)->ReadOnly = true;
+    fields.lookup("L_FULLWARETYPENAME", "Наименование", KvFieldType::String, "WARECARD_ID", m_cards,
+                  "WARECARD_ID", "FULLWARETYPENAME", 61);
+    fields.lookup("L_WARETYPENAME", nullptr, KvFieldType::String, "WARECARD_ID", m_cards,
+                  "WARECARD_ID", "WARETYPENAME", 30);
+    fields.lookup("L_WARETYPEMARK", nullptr, KvFieldType::String, "WARECARD_ID", m_cards,
+                  "WARECARD_ID", "WARETYPEMARK", 30);
+    fields.lookup("L_MEASURESHORTNAME", "Ед. изм.", KvFieldType::String, "WARECARD_ID", m_cards,
+                  "WARECARD_ID", "MEASURESHORTNAME", 10);
+    fields.lookup("L_CUR_SHORT_NAME", "Вал.", KvFieldType::String, "WARECARD_ID", m_cards,
+                  "WARECARD_ID", "CUR_SHORT_NAME", 10);
+    fields.lookup("L_CONSTROBJECT_NAME", "Объект стр.", KvFieldType::String, "CONSTROBJECT_ID",
+                  m_places, "CONSTROBJECT_ID", "CONSTROBJECT_NAME", 40);
 }
 
 void TdmConstrObjInvoice::definePrintItems()
@@ -275,19 +219,19 @@ void TdmConstrObjInvoice::definePrintItems()
     m_printItems->setReadOnly(true);
     m_printItems->setMasterSource(m_invoices);
     m_printItems->setMasterFields(QStringLiteral("CONSTROBJINVOICE_ID"));
-    TKV_ClientDataSet *ds = m_printItems;
-    dataField(ds, "ITEM_NO", KvFieldType::String, "№", 3);
-    dataField(ds, "CONSTROBJINVOICE_ID", KvFieldType::Integer);
-    dataField(ds, "CONSTROBJECT_NAME", KvFieldType::String, "Объект", 40);
-    dataField(ds, "CUR_DESCRT", KvFieldType::String, "Вал.", 10);
-    dataField(ds, "WARETYPENAME", KvFieldType::String, "Наименование", 30);
-    dataField(ds, "WARETYPEMARK", KvFieldType::String, "Марка", 30);
-    dataField(ds, "MEASURE_SHORTNAME", KvFieldType::String, "Ед. изм.", 10);
+    KvListFields fields(m_printItems, SumFormat);
+    fields.data("ITEM_NO", KvFieldType::String, "№", 3);
+    fields.data("CONSTROBJINVOICE_ID", KvFieldType::Integer);
+    fields.data("CONSTROBJECT_NAME", KvFieldType::String, "Объект", 40);
+    fields.data("CUR_DESCRT", KvFieldType::String, "Вал.", 10);
+    fields.data("WARETYPENAME", KvFieldType::String, "Наименование", 30);
+    fields.data("WARETYPEMARK", KvFieldType::String, "Марка", 30);
+    fields.data("MEASURE_SHORTNAME", KvFieldType::String, "Ед. изм.", 10);
     // Printed money keeps its kopecks, as a bookkeeper writes it: 114.40, not 114.4.
     const QString moneyFormat = QStringLiteral("### ### ### ### ##0.00");
-    dataField(ds, "ITEMCOST", KvFieldType::Decimal, "Цена")->DisplayFormat = moneyFormat;
-    dataField(ds, "S_QUANTITY", KvFieldType::Decimal, "Кол.");
-    dataField(ds, "SUM_VALUE", KvFieldType::Decimal, "Сумма")->DisplayFormat = moneyFormat;
+    fields.data("ITEMCOST", KvFieldType::Decimal, "Цена")->DisplayFormat = moneyFormat;
+    fields.data("S_QUANTITY", KvFieldType::Decimal, "Кол.");
+    fields.data("SUM_VALUE", KvFieldType::Decimal, "Сумма")->DisplayFormat = moneyFormat;
 }
 
 bool TdmConstrObjInvoice::DeleteCurrentInvoice()
@@ -317,7 +261,7 @@ bool TdmConstrObjInvoice::DeleteCurrentItem()
 
 bool TdmConstrObjInvoice::SetInvoiceObject(const QVariant &objectId)
 {
-    if (!editing(m_invoices))
+    if (!IsEditing(m_invoices))
         return false;
     const QVariant current = m_invoices->FieldValue(QStringLiteral("CONSTROBJECT_ID"));
     if (!SameGuideKey(objectId, current)) {
@@ -338,7 +282,7 @@ bool TdmConstrObjInvoice::SetInvoiceObject(const QVariant &objectId)
 
 bool TdmConstrObjInvoice::SetInvoiceCommission(const QVariant &commissionId)
 {
-    if (!editing(m_invoices) || commissionId.isNull())
+    if (!IsEditing(m_invoices) || commissionId.isNull())
         return false;
     const QVariant current = m_invoices->FieldValue(QStringLiteral("COMMISSION_ID"));
     if (SameGuideKey(commissionId, current))
@@ -352,7 +296,7 @@ bool TdmConstrObjInvoice::SetInvoiceCommission(const QVariant &commissionId)
 
 bool TdmConstrObjInvoice::RecalcCurrentSum()
 {
-    if (!m_invoices->Active() || editing(m_invoices))
+    if (!m_invoices->Active() || IsEditing(m_invoices))
         return false;
     bool ok = true;
     if (!m_invoices->IsEmpty()) {

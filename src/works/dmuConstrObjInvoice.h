@@ -76,7 +76,6 @@ public:
     void forgetHierarchies();
 
 private:
-    TKV_ClientDataSet *list(const char *name, const QString &statement, const QString &key);
     void defineInvoices();
     void defineItems();
     void definePrintItems();

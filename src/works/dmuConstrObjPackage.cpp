@@ -1,8 +1,7 @@
 #include "dmuConstrObjPackage.h"
 
-#include "GuideRules.h"
 #include "KV_ClientDataSet.h"
-#include "KV_Provider.h"
+#include "KV_DocumentLists.h"
 
 namespace {
 
@@ -34,28 +33,6 @@ const QString StockSql = QStringLiteral(
     "where T.WAREKIND_ID = :WAREKIND_ID and C.CURRENTQUANTITY > 0 "
     "order by T.WARETYPENAME, T.WARETYPEMARK, C.REGISTRATIONPRICE, C.WARECARD_ID");
 
-TKV_ClientDataSet *makeList(KvSession &session, QObject *owner, const char *name,
-                            const QString &statement, const QString &key)
-{
-    const QString base = QString::fromLatin1(name);
-    TKV_DataSetProvider *dsp =
-        CreateListProvider(session, QStringLiteral("dsp") + base, statement, key, owner);
-    auto *cds = new TKV_ClientDataSet(owner);
-    cds->setObjectName(QStringLiteral("cds") + base);
-    SetUpLookupList(*cds, dsp);
-    return cds;
-}
-
-void field(TKV_ClientDataSet *ds, const char *name, KvFieldType type, const char *label = nullptr,
-           int size = 0)
-{
-    KvField *f = ds->AddField(QString::fromLatin1(name), type, size);
-    if (label)
-        f->DisplayLabel = QString::fromUtf8(label);
-    if (type == KvFieldType::Decimal)
-        f->DisplayFormat = QuantityFormat;
-}
-
 KvDecimal decimalOf(const TKV_ClientDataSet *ds, const char *name)
 {
     bool ok = false;
@@ -70,41 +47,44 @@ TdmConstrObjPackage::TdmConstrObjPackage(KvSession &session, QObject *parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("dmConstrObjPackage"));
-    m_objects = makeList(session, this, "Objects", ObjectsSql, QStringLiteral("CONSTROBJECT_ID"));
-    field(m_objects, "CONSTROBJECT_ID", KvFieldType::Integer);
-    field(m_objects, "CONSTROBJECT_NAME", KvFieldType::String, "Наименование объекта", 40);
+    m_objects = CreateLookupList(session, "Objects", ObjectsSql, "CONSTROBJECT_ID", this);
+    KvListFields objects(m_objects, QuantityFormat);
+    objects.data("CONSTROBJECT_ID", KvFieldType::Integer);
+    objects.data("CONSTROBJECT_NAME", KvFieldType::String, "Наименование объекта", 40);
 
-    m_parts = makeList(session, this, "RequiredParts", PartsSql, QStringLiteral("REQUIREDPART_ID"));
+    m_parts = CreateLookupList(session, "RequiredParts", PartsSql, "REQUIREDPART_ID", this);
+    KvListFields parts(m_parts, QuantityFormat);
     m_parts->setMasterSource(m_objects);
     m_parts->setMasterFields(QStringLiteral("CONSTROBJECT_ID"));
-    field(m_parts, "REQUIREDPART_ID", KvFieldType::Integer);
-    field(m_parts, "WAREKIND_ID", KvFieldType::Integer);
-    field(m_parts, "SUBWAREKIND_ID", KvFieldType::Integer);
-    field(m_parts, "CONSTROBJECT_ID", KvFieldType::Integer);
-    field(m_parts, "REQUIREDQUANTITY", KvFieldType::Decimal, "Треб.");
-    field(m_parts, "CURRENTQUANTITY", KvFieldType::Decimal, "Текущее");
-    field(m_parts, "TO_INSTAL", KvFieldType::Decimal, "К установке");
-    field(m_parts, "NOTICE", KvFieldType::String, "Примечание", 60);
-    field(m_parts, "MEASURESHORTNAME", KvFieldType::String, "Ед.изм.", 10);
-    field(m_parts, "SUBWAREKINDNAME", KvFieldType::String, "Наименование оборудования", 30);
+    parts.data("REQUIREDPART_ID", KvFieldType::Integer);
+    parts.data("WAREKIND_ID", KvFieldType::Integer);
+    parts.data("SUBWAREKIND_ID", KvFieldType::Integer);
+    parts.data("CONSTROBJECT_ID", KvFieldType::Integer);
+    parts.data("REQUIREDQUANTITY", KvFieldType::Decimal, "Треб.");
+    parts.data("CURRENTQUANTITY", KvFieldType::Decimal, "Текущее");
+    parts.data("TO_INSTAL", KvFieldType::Decimal, "К установке");
+    parts.data("NOTICE", KvFieldType::String, "Примечание", 60);
+    parts.data("MEASURESHORTNAME", KvFieldType::String, "Ед.изм.", 10);
+    parts.data("SUBWAREKINDNAME", KvFieldType::String, "Наименование оборудования", 30);
 
-    m_stock = makeList(session, this, "Stock", StockSql, QStringLiteral("WARECARD_ID"));
+    m_stock = CreateLookupList(session, "Stock", StockSql, "WARECARD_ID", this);
+    KvListFields stock(m_stock, QuantityFormat);
     m_stock->setMasterSource(m_parts);
     m_stock->setMasterFields(QStringLiteral("WAREKIND_ID"));
-    field(m_stock, "WARETYPENAME", KvFieldType::String, "Наименование", 30);
-    field(m_stock, "WARETYPEMARK", KvFieldType::String, "Марка", 30);
-    field(m_stock, "CURRENTQUANTITY", KvFieldType::Decimal, "Тек. кол-во");
-    field(m_stock, "REGISTRATIONPRICE", KvFieldType::Decimal, "Цена");
-    field(m_stock, "SUM_VALUE", KvFieldType::Decimal, "На сумму");
-    field(m_stock, "CUR_SHORT_NAME", KvFieldType::String, "Вал.", 10);
-    field(m_stock, "CARD_NO", KvFieldType::Integer, "№");
-    field(m_stock, "CARDDATE", KvFieldType::Date, "Дата");
-    field(m_stock, "STORENAME", KvFieldType::String, "Склад", 30);
-    field(m_stock, "WARETYPE_ID", KvFieldType::Integer);
-    field(m_stock, "WAREKIND_ID", KvFieldType::Integer);
-    field(m_stock, "WARECARD_ID", KvFieldType::Integer);
-    field(m_stock, "CUR_ID", KvFieldType::Integer);
-    field(m_stock, "STORAGEPLACE_ID", KvFieldType::Integer);
+    stock.data("WARETYPENAME", KvFieldType::String, "Наименование", 30);
+    stock.data("WARETYPEMARK", KvFieldType::String, "Марка", 30);
+    stock.data("CURRENTQUANTITY", KvFieldType::Decimal, "Тек. кол-во");
+    stock.data("REGISTRATIONPRICE", KvFieldType::Decimal, "Цена");
+    stock.data("SUM_VALUE", KvFieldType::Decimal, "На сумму");
+    stock.data("CUR_SHORT_NAME", KvFieldType::String, "Вал.", 10);
+    stock.data("CARD_NO", KvFieldType::Integer, "№");
+    stock.data("CARDDATE", KvFieldType::Date, "Дата");
+    stock.data("STORENAME", KvFieldType::String, "Склад", 30);
+    stock.data("WARETYPE_ID", KvFieldType::Integer);
+    stock.data("WAREKIND_ID", KvFieldType::Integer);
+    stock.data("WARECARD_ID", KvFieldType::Integer);
+    stock.data("CUR_ID", KvFieldType::Integer);
+    stock.data("STORAGEPLACE_ID", KvFieldType::Integer);
 }
 
 bool TdmConstrObjPackage::Open(const QVariant &objectId)

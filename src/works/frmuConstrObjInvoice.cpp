@@ -5,6 +5,7 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DBControls.h"
 #include "KV_DBNavigator.h"
+#include "KV_DocumentLists.h"
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "KV_Report.h"
@@ -20,6 +21,7 @@
 #include "uDocPage.h"
 #include "uEnterToTab.h"
 #include "uGuidePanel.h"
+#include "uInvoiceItemColumns.h"
 #include "uLookupPickerField.h"
 
 #include <QAction>
@@ -29,35 +31,14 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace {
 
 const QString SumFormat = QStringLiteral("### ### ### ### ##0.##");
-
-TColumnEh column(const char *field, TFooterValueType footer = fvtNon, const char *title = nullptr,
-                 const char *hint = nullptr)
-{
-    TColumnEh c;
-    c.FieldName = QString::fromLatin1(field);
-    if (title)
-        c.Title = QString::fromUtf8(title);
-    if (hint)
-        c.Hint = QString::fromUtf8(hint);
-    c.Footer = footer;
-    c.ReadOnly = true;
-    return c;
-}
-
-bool editing(const TKV_ClientDataSet *ds)
-{
-    return ds->State() == KvDataSetState::Edit || ds->State() == KvDataSetState::Insert;
-}
 
 } // namespace
 
@@ -98,24 +79,15 @@ TDocumentView TfrmConstrObjInvoice::makeView()
     v.insertCaption = QStringLiteral("Добавление новой накладной");
     v.documentCaption = QStringLiteral("Накладная №");
 
-    TColumnEh number = column("DOCNO", fvtCount, "№ Док");
+    TColumnEh number = DocColumn("DOCNO", fvtCount, "№ Док");
     number.Marker = smUpEh;
-    TColumnEh sum = column("INVOICESUM", fvtSum, "Сумма");
+    TColumnEh sum = DocColumn("INVOICESUM", fvtSum, "Сумма");
     sum.FooterFormat = SumFormat;
-    v.listColumns = {number, column("INVOICEDATE", fvtNon, "Дата"), sum,
-                     column("L_ConstrObject_Name", fvtNon, "Объект строительства"),
-                     column("NOTICE", fvtNon, "Примечание")};
-    TColumnEh itemSum = column("C_SUM_VALUE", fvtSum, "Сумма");
-    itemSum.FooterFormat = SumFormat;
-    v.itemColumns = {column("ITEM_NO", fvtCount, "п.№", "№ по порядку"),
-                     column("L_FULLWARETYPENAME", fvtNon, "Наименование", "Наименование товара"),
-                     column("QUANTITY", fvtNon, "Кол.", "Количество"),
-                     column("L_MEASURESHORTNAME", fvtNon, "Ед. изм.", "Единица измерения"),
-                     column("ITEMCOST", fvtNon, "Цена пост.", "Цена поставщика"),
-                     column("L_CUR_SHORT_NAME", fvtNon, "Вал."),
-                     itemSum,
-                     column("L_CONSTROBJECT_NAME", fvtNon, "Объект стр.", "Объект строительства"),
-                     column("NOTICE", fvtNon, "Примечание")};
+    v.listColumns = {number, DocColumn("INVOICEDATE", fvtNon, "Дата"), sum,
+                     DocColumn("L_ConstrObject_Name", fvtNon, "Объект строительства"),
+                     DocColumn("NOTICE", fvtNon, "Примечание")};
+    v.listColumns = ReadOnlyColumns(v.listColumns);
+    v.itemColumns = InvoiceItemColumns();
     v.frozenItemColumns = 2;
 
     SetStandardDocActions(v);
@@ -165,15 +137,6 @@ TDocumentView TfrmConstrObjInvoice::makeView()
     return v;
 }
 
-QAction *TfrmConstrObjInvoice::invoiceAction(const QString &name) const
-{
-    for (QAction *a : m_invoiceActions) {
-        if (a->objectName() == name)
-            return a;
-    }
-    return findChild<QAction *>(name);
-}
-
 void TfrmConstrObjInvoice::createActions()
 {
     TDocPage *page = documentPage();
@@ -193,14 +156,12 @@ void TfrmConstrObjInvoice::createActions()
          TdmImages::imgClose, &TfrmConstrObjInvoice::CancelAndBrowse},
     };
     for (const auto &entry : table) {
-        auto *a = new QAction(TdmImages::build(TdmImages::Image(entry.image)),
-                              QString::fromUtf8(entry.caption), this);
-        a->setObjectName(QString::fromLatin1(entry.name));
+        QAction *a =
+            addPageAction(QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption),
+                          TdmImages::build(TdmImages::Image(entry.image)));
         a->setToolTip(QString::fromUtf8(entry.hint));
         a->setStatusTip(QString::fromUtf8(entry.hint));
         connect(a, &QAction::triggered, this, entry.run);
-        page->addAction(a);
-        m_invoiceActions << a;
     }
     // "Сохранить и Закрыть" asks about an invoice without an object before it leaves.
     QAction *browse = action(daBrowse);
@@ -212,21 +173,10 @@ void TfrmConstrObjInvoice::createActions()
 
     QToolBar *bar = page->toolBar();
     bar->addAction(browse);
-    bar->addAction(invoiceAction(QStringLiteral("actInvoiceBuilder")));
-    auto *print = new QToolButton(bar);
-    print->setObjectName(QStringLiteral("btnPrintInvoice"));
-    print->setText(QStringLiteral("Печать"));
-    print->setIcon(TdmImages::build(TdmImages::imgPrint));
-    print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    print->setPopupMode(QToolButton::MenuButtonPopup);
-    auto *menu = new QMenu(print);
-    menu->addAction(action(daPrint));
-    menu->addAction(action(daDesign));
-    print->setMenu(menu);
-    connect(print, &QToolButton::clicked, action(daPrint), &QAction::trigger);
-    bar->addWidget(print);
+    bar->addAction(documentAction(QStringLiteral("actInvoiceBuilder")));
+    addPrintButton(QStringLiteral("btnPrintInvoice"), QStringLiteral("Печать"));
     bar->addSeparator();
-    bar->addAction(invoiceAction(QStringLiteral("actCancelBrowseMode")));
+    bar->addAction(documentAction(QStringLiteral("actCancelBrowseMode")));
 
     // The items: deleted one by one, fetched again; added only through "Подбор".
     TKV_DBNavigator *nav = page->itemsNavigator();
@@ -242,8 +192,8 @@ void TfrmConstrObjInvoice::createActions()
         grid->addAction(a);
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     page->headerPanel()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (QAction *a : {browse, invoiceAction(QStringLiteral("actGetConstrObject")), action(daPrint),
-                       action(daDesign), action(daClose)})
+    for (QAction *a : {browse, documentAction(QStringLiteral("actGetConstrObject")),
+                       action(daPrint), action(daDesign), action(daClose)})
         page->headerPanel()->addAction(a);
 }
 
@@ -254,49 +204,26 @@ void TfrmConstrObjInvoice::createHeader()
     QWidget *panel = page->headerPanel();
     const auto lookup = [&](const char *name, const char *key, TKV_ClientDataSet *list,
                             const char *listKey, const char *shown) {
-        auto *box = new QComboBox(panel);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setMinimumContentsLength(16);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        BindLookupCombo(box, invoices, QString::fromLatin1(key), list, QString::fromLatin1(listKey),
-                        QString::fromLatin1(shown));
-        return box;
+        return page->makeLookupCombo(QString::fromLatin1(name), QString::fromLatin1(key), list,
+                                     QString::fromLatin1(listKey), QString::fromLatin1(shown), 16);
     };
-    const auto edit = [&](const char *name, const char *field, bool readOnly) {
-        auto *box = new QLineEdit(panel);
-        box->setObjectName(QString::fromLatin1(name));
-        BindLineEdit(box, invoices, QString::fromLatin1(field));
-        if (readOnly) {
-            box->setReadOnly(true);
-            box->setFocusPolicy(Qt::NoFocus);
-        } else {
-            LimitToField(box, invoices, QString::fromLatin1(field));
-        }
-        return box;
-    };
-    m_number = edit("edtDocNo", "DOCNO", false);
-    m_number->setValidator(new QIntValidator(1, 999999999, m_number));
-    m_number->setMaximumWidth(120);
-    auto *date = new QDateEdit(panel);
-    date->setObjectName(QStringLiteral("deInvoiceDate"));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    date->setMinimumDate(QDate(1899, 12, 30));
-    date->setSpecialValueText(QStringLiteral(" "));
-    date->setMaximumWidth(140);
-    BindDateEdit(date, invoices, QStringLiteral("INVOICEDATE"));
-    QLineEdit *system = edit("edtSystemName", "C_SystemName", true);
-    QLineEdit *site = edit("edtConstrObject", "L_ConstrObject_Name", true);
+    m_number = page->makeNumberEdit(QStringLiteral("edtDocNo"), QStringLiteral("DOCNO"));
+    QDateEdit *date =
+        page->makeDateEdit(QStringLiteral("deInvoiceDate"), QStringLiteral("INVOICEDATE"));
+    QLineEdit *system =
+        page->makeReadOnlyEdit(QStringLiteral("edtSystemName"), QStringLiteral("C_SystemName"));
+    QLineEdit *site = page->makeReadOnlyEdit(QStringLiteral("edtConstrObject"),
+                                             QStringLiteral("L_ConstrObject_Name"));
     m_objectButton = new QToolButton(panel);
     m_objectButton->setObjectName(QStringLiteral("btnGetConstrObject"));
-    m_objectButton->setDefaultAction(invoiceAction(QStringLiteral("actGetConstrObject")));
+    m_objectButton->setDefaultAction(documentAction(QStringLiteral("actGetConstrObject")));
     m_objectButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto *siteRow = new QWidget(panel);
     auto *siteLayout = new QHBoxLayout(siteRow);
     siteLayout->setContentsMargins(0, 0, 0, 0);
     siteLayout->addWidget(site, 1);
     siteLayout->addWidget(m_objectButton);
-    QLineEdit *notice = edit("edtNotice", "NOTICE", false);
+    QLineEdit *notice = page->makeEdit(QStringLiteral("edtNotice"), QStringLiteral("NOTICE"));
     QComboBox *currency =
         lookup("cbxCurrency", "CUR_ID", m_data->cdsCurrency(), "CUR_ID", "SHORT_NAME");
     QComboBox *customer = lookup("cbxCustomerComp", "CUSTOMERCOMP_ID", m_data->cdsCompany(),
@@ -312,13 +239,12 @@ void TfrmConstrObjInvoice::createHeader()
                                QStringLiteral("COMMISSION_ID"), QStringLiteral("DESCR"), panel);
     commission->setObjectName(QStringLiteral("lpfCommission"));
     commission->comboBox()->setObjectName(QStringLiteral("cbxCommission"));
-    auto *getCommission = new QAction(QStringLiteral("Спр. Комиссий"), this);
-    getCommission->setObjectName(QStringLiteral("actGetCommission"));
+    QAction *getCommission =
+        newDocumentAction(QStringLiteral("actGetCommission"), QStringLiteral("Спр. Комиссий"));
     getCommission->setToolTip(QStringLiteral("Выбрать из справочника комиссий"));
     commission->setAction(getCommission);
     commission->setPicker([](const QVariant &key) { return PickCommission(key, 1); });
     commission->setButtonOnlyWhileEditing(true);
-    m_invoiceActions << getCommission;
 
     page->addHeaderField(0, 0, QStringLiteral("Док №:"), m_number);
     page->addHeaderField(0, 1, QStringLiteral("От:"), date);
@@ -333,20 +259,18 @@ void TfrmConstrObjInvoice::createHeader()
     page->addHeaderField(3, 2, QStringLiteral("Комиссия:"), commission);
     page->headerLayout()->setColumnStretch(3, 1);
     page->headerLayout()->setColumnStretch(5, 2);
-    const QWidgetList order = {m_number,   date, notice, m_objectButton, currency, customer,
-                               contractor, kind, way,    commission};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    TDocPage::setTabOrder({m_number, date, notice, m_objectButton, currency, customer, contractor,
+                           kind, way, commission});
     new TEnterToTab({m_number, date, notice, currency, customer, contractor, kind, way}, this);
 }
 
 void TfrmConstrObjInvoice::updateInvoiceActions()
 {
     TKV_ClientDataSet *invoices = m_data->cdsConstrobjInvoice();
-    const bool edit = editing(invoices);
+    const bool edit = IsEditing(invoices);
     const bool any = invoices->Active() && (invoices->RecordCount() > 0 || edit);
-    invoiceAction(QStringLiteral("actGetConstrObject"))->setEnabled(edit);
-    invoiceAction(QStringLiteral("actInvoiceBuilder"))
+    documentAction(QStringLiteral("actGetConstrObject"))->setEnabled(edit);
+    documentAction(QStringLiteral("actInvoiceBuilder"))
         ->setEnabled(any && invoices->CanModify() && m_data->cdsConstrObjInvoiceItem()->Active());
 }
 
@@ -363,17 +287,14 @@ void TfrmConstrObjInvoice::childActivate(int parameter)
 void TfrmConstrObjInvoice::documentPageShown(bool inserting)
 {
     updateInvoiceActions();
-    if (inserting || editing(m_data->cdsConstrobjInvoice()))
-        m_number->setFocus();
-    else
-        documentPage()->itemsGrid()->setFocus();
+    focusDocumentPage(m_number, inserting);
 }
 
 bool TfrmConstrObjInvoice::CheckComplete()
 {
     TKV_ClientDataSet *invoices = m_data->cdsConstrobjInvoice();
     if (InvoiceComplete(*invoices))
-        return !editing(invoices) || invoices->Post();
+        return !IsEditing(invoices) || invoices->Post();
     m_objectButton->setFocus();
     Prompts::current().message(Prompts::Kind::Info,
                                QStringLiteral("Накладная не полностью заполнена"));
@@ -383,7 +304,7 @@ bool TfrmConstrObjInvoice::CheckComplete()
 void TfrmConstrObjInvoice::GetConstrObject()
 {
     TKV_ClientDataSet *invoices = m_data->cdsConstrobjInvoice();
-    if (!editing(invoices))
+    if (!IsEditing(invoices))
         return;
     const QVariant current = invoices->FieldValue(QStringLiteral("CONSTROBJECT_ID"));
     const QVariant chosen = PickConstrObject(current, 1, this);
@@ -394,7 +315,7 @@ void TfrmConstrObjInvoice::GetConstrObject()
 void TfrmConstrObjInvoice::InvoiceBuilder()
 {
     TKV_ClientDataSet *invoices = m_data->cdsConstrobjInvoice();
-    if (!invoices->Active() || (invoices->IsEmpty() && !editing(invoices)) || !CheckComplete())
+    if (!invoices->Active() || (invoices->IsEmpty() && !IsEditing(invoices)) || !CheckComplete())
         return;
     const QVariant invoiceId = invoices->FieldValue(QStringLiteral("CONSTROBJINVOICE_ID"));
     const QVariant objectId = invoices->FieldValue(QStringLiteral("CONSTROBJECT_ID"));
@@ -411,7 +332,7 @@ void TfrmConstrObjInvoice::InvoiceBuilder()
 void TfrmConstrObjInvoice::SaveAndBrowse()
 {
     TKV_ClientDataSet *invoices = m_data->cdsConstrobjInvoice();
-    if (editing(invoices) && !InvoiceComplete(*invoices)) {
+    if (IsEditing(invoices) && !InvoiceComplete(*invoices)) {
         const Prompts::Answer answer = Prompts::current().ask(
             QStringLiteral("Накладная не полностью заполнена, отменить изменения ?"),
             Prompts::Yes | Prompts::No, Prompts::No);
@@ -425,7 +346,7 @@ void TfrmConstrObjInvoice::SaveAndBrowse()
 void TfrmConstrObjInvoice::CancelAndBrowse()
 {
     TKV_ClientDataSet *invoices = m_data->cdsConstrobjInvoice();
-    if (editing(invoices))
+    if (IsEditing(invoices))
         invoices->Cancel();
     ShowListPage();
 }
@@ -443,7 +364,7 @@ void TfrmConstrObjInvoice::DeleteItem()
 
 void TfrmConstrObjInvoice::RefreshInvoices()
 {
-    if (editing(m_data->cdsConstrobjInvoice()))
+    if (IsEditing(m_data->cdsConstrobjInvoice()))
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_data->RecalcCurrentSum();

@@ -32,7 +32,7 @@ public:
     ~TfrmConstrObjInvoice() override;
 
     TdmConstrObjInvoice &data() const { return *m_data; }
-    QAction *invoiceAction(const QString &name) const;
+    QAction *invoiceAction(const QString &name) const { return documentAction(name); }
 
     // "Участок": the object picker (kind 1) on the invoice's object, only while editing.
     void GetConstrObject();
@@ -64,7 +64,6 @@ private:
     TdmConstrObjInvoice *m_data;
     QLineEdit *m_number = nullptr;
     QToolButton *m_objectButton = nullptr;
-    QList<QAction *> m_invoiceActions;
 };
 
 // Registers "TfrmConstrObjInvoice" for the main window's "Накладные на отгрузку".

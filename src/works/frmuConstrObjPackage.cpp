@@ -7,6 +7,8 @@
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "dmuConstrObjPackage.h"
+#include "uDocumentView.h"
+#include "uInvoiceItemColumns.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -23,17 +25,9 @@ namespace {
 
 const QString WindowName = QStringLiteral("frmConstrObjPackage");
 
-TColumnEh column(const char *field, const char *title, const char *hint = nullptr,
-                 TFooterValueType footer = fvtNon)
+TColumnEh column(const char *field, const char *title)
 {
-    TColumnEh c;
-    c.FieldName = QString::fromLatin1(field);
-    c.Title = QString::fromUtf8(title);
-    if (hint)
-        c.Hint = QString::fromUtf8(hint);
-    c.Footer = footer;
-    c.ReadOnly = true;
-    return c;
+    return DocColumn(field, fvtNon, title);
 }
 
 TKV_DBGridEh *grid(QWidget *parent, const char *name, TKV_ClientDataSet *ds,
@@ -42,7 +36,7 @@ TKV_DBGridEh *grid(QWidget *parent, const char *name, TKV_ClientDataSet *ds,
     auto *g = new TKV_DBGridEh(parent);
     g->setObjectName(QString::fromLatin1(name));
     g->setDataSet(ds);
-    g->setColumns(columns);
+    g->setColumns(ReadOnlyColumns(columns));
     g->setReadOnly(true);
     bool footer = false;
     for (const TColumnEh &c : columns)
@@ -136,17 +130,7 @@ TfrmConstrObjPackage::TfrmConstrObjPackage(KvSession &session, const QVariant &i
     // "Состав накладной": the invoice's items, read-only.
     auto *contents = new QWidget;
     contents->setObjectName(QStringLiteral("tsInvoiceItems"));
-    TColumnEh sum = column("C_SUM_VALUE", "Сумма", nullptr, fvtSum);
-    sum.FooterFormat = QStringLiteral("### ### ### ### ##0.##");
-    m_itemsGrid = grid(contents, "dbgInvoiceItems", items,
-                       {column("ITEM_NO", "п.№", "№ по порядку", fvtCount),
-                        column("L_FULLWARETYPENAME", "Наименование", "Наименование товара"),
-                        column("QUANTITY", "Кол.", "Количество"),
-                        column("L_MEASURESHORTNAME", "Ед. изм.", "Единица измерения"),
-                        column("ITEMCOST", "Цена пост.", "Цена поставщика"),
-                        column("L_CUR_SHORT_NAME", "Вал."), sum,
-                        column("L_CONSTROBJECT_NAME", "Объект стр.", "Объект строительства"),
-                        column("NOTICE", "Примечание")});
+    m_itemsGrid = grid(contents, "dbgInvoiceItems", items, InvoiceItemColumns());
     m_itemsGrid->setFrozenCols(2);
     auto *nav = new TKV_DBNavigator(contents);
     nav->setObjectName(QStringLiteral("dbnInvoiceItems"));
