@@ -4,16 +4,11 @@
 
 class KvSession;
 class QAction;
-class QMenu;
 class QSplitter;
 class QStackedWidget;
-class QToolBar;
 class TConstrObjectProps;
 class TFormPlacement;
-class TKV_ClientDataSet;
-class TKV_DBTreeList;
 class TRequiredPartsPanel;
-class TTreePage;
 class TdmConstrObject;
 
 // What the construction objects' window shows (TfrmConstrObject as a picker, or a child

@@ -3,14 +3,7 @@
 #include "uTreeGuideBody.h"
 
 class KvSession;
-class QAction;
-class QMenu;
-class QToolBar;
-class TFormPlacement;
-class TKV_ClientDataSet;
 class TKV_DBNavigator;
-class TKV_DBTreeList;
-class TTreePage;
 class TdmPatternGroup;
 
 // What the pattern groups window shows (TfrmPatternGroup as a picker, or a child window):
