@@ -102,6 +102,30 @@ QString refusal(const KvExecResult &result)
                                    : result.message + QLatin1Char(' ') + result.detail;
 }
 
+bool connected(KvSession &session, QString *error)
+{
+    if (session.isConnected())
+        return true;
+    fail(error, QStringLiteral("Нет соединения с сервером БД"));
+    return false;
+}
+
+// Ends the unit of work: rolled back with the reason when its statements failed, else
+// committed (a refused commit answers the server's reason).
+bool finishWork(KvSession &session, KvUnitOfWork &work, bool ok, const QString &why, QString *error)
+{
+    if (!ok) {
+        fail(error, why);
+        work.rollback();
+        return false;
+    }
+    if (!work.commit()) {
+        fail(error, session.lastCommitError());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsProtectedLogin(const QString &login)
@@ -147,10 +171,8 @@ bool PasswordChangeConfirmed(const QString &oldTyped, const QString &sessionPass
 bool GetSysUsersList(KvSession &session, QStringList &list, QString *error)
 {
     list.clear();
-    if (!session.isConnected()) {
-        fail(error, QStringLiteral("Нет соединения с сервером БД"));
+    if (!connected(session, error))
         return false;
-    }
     QSqlQuery query(session.database());
     QString why;
     const bool ok =
@@ -173,10 +195,8 @@ bool GetSysUsersList(KvSession &session, QStringList &list, QString *error)
 bool AddAppUser(KvSession &session, const QString &login, QString *error)
 {
     const QString name = login.trimmed().toUpper();
-    if (!session.isConnected()) {
-        fail(error, QStringLiteral("Нет соединения с сервером БД"));
+    if (!connected(session, error))
         return false;
-    }
     if (const QString why = LoginNameRefusal(login.trimmed()); !why.isEmpty()) {
         fail(error, why);
         return false;
@@ -195,24 +215,13 @@ bool AddAppUser(KvSession &session, const QString &login, QString *error)
                           "where LOGIN_NAME = ?::varchar and VALID_TO = ?::date)"),
                       {name, InfiniteDate, name, InfiniteDate})
                 : lock;
-    if (!insert.ok) {
-        fail(error, refusal(insert));
-        work.rollback();
-        return false;
-    }
-    if (!work.commit()) {
-        fail(error, session.lastCommitError());
-        return false;
-    }
-    return true;
+    return finishWork(session, work, insert.ok, refusal(insert), error);
 }
 
 bool DeleteAppUser(KvSession &session, qint64 userId, QString *error)
 {
-    if (!session.isConnected()) {
-        fail(error, QStringLiteral("Нет соединения с сервером БД"));
+    if (!connected(session, error))
         return false;
-    }
     KvUnitOfWork work(session);
     QList<KvStatement> statements;
     for (const char *table :
@@ -222,16 +231,7 @@ bool DeleteAppUser(KvSession &session, qint64 userId, QString *error)
              {userId}});
     }
     const KvExecResult result = session.executeBatch(statements);
-    if (!result.ok) {
-        fail(error, refusal(result));
-        work.rollback();
-        return false;
-    }
-    if (!work.commit()) {
-        fail(error, session.lastCommitError());
-        return false;
-    }
-    return true;
+    return finishWork(session, work, result.ok, refusal(result), error);
 }
 
 bool CreateDbUser(KvSession &session, const QString &login, const QString &password, QString *error)
@@ -247,19 +247,12 @@ bool CreateDbUser(KvSession &session, const QString &login, const QString &passw
     KvUnitOfWork work(session);
     QString why;
     QSqlQuery grant(session.database());
-    if (!runWithPassword(session, role.statement("CREATE ROLE ", " LOGIN"),
-                         role.shown("CREATE ROLE ", " LOGIN"), &why) ||
-        !session.run(grant, QStringLiteral("GRANT ddl TO ") + QString::fromUtf8(role.role), {},
-                     &why, true)) {
-        fail(error, why);
-        work.rollback();
-        return false;
-    }
-    if (!work.commit()) {
-        fail(error, session.lastCommitError());
-        return false;
-    }
-    return true;
+    const bool ok =
+        runWithPassword(session, role.statement("CREATE ROLE ", " LOGIN"),
+                        role.shown("CREATE ROLE ", " LOGIN"), &why) &&
+        session.run(grant, QStringLiteral("GRANT ddl TO ") + QString::fromUtf8(role.role), {}, &why,
+                    true);
+    return finishWork(session, work, ok, why, error);
 }
 
 bool ChangeUserPassword(KvSession &session, const QString &newPassword, QString *error)
@@ -274,16 +267,9 @@ bool ChangeUserPassword(KvSession &session, const QString &newPassword, QString 
         return false;
     KvUnitOfWork work(session);
     QString why;
-    if (!runWithPassword(session, role.statement("ALTER ROLE "), role.shown("ALTER ROLE "), &why)) {
-        fail(error, why);
-        work.rollback();
-        return false;
-    }
-    if (!work.commit()) {
-        fail(error, session.lastCommitError());
-        return false;
-    }
-    return true;
+    const bool ok =
+        runWithPassword(session, role.statement("ALTER ROLE "), role.shown("ALTER ROLE "), &why);
+    return finishWork(session, work, ok, why, error);
 }
 
 bool ApplyPasswordChange(KvSession &session, const QString &newPassword, QString &logonPassword,

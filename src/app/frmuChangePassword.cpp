@@ -2,6 +2,7 @@
 
 #include "AppUsers.h"
 #include "DbUpgrade.h"
+#include "DialogButtons.h"
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 
@@ -42,18 +43,7 @@ TfrmChangePassword::TfrmChangePassword(Mode mode, QWidget *parent)
     form->addRow(QStringLiteral("Пароль"), edNewPassword);
     form->addRow(QStringLiteral("Подтверждение"), edConfirmPassword);
 
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(btnOk, QDialogButtonBox::AcceptRole);
-    buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayOutOkCancelDialog(this, form, btnOk, btnCancel);
     edUserNameOldPassword->setFocus();
 }
 

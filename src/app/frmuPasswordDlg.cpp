@@ -1,14 +1,14 @@
 #include "frmuPasswordDlg.h"
 
+#include "DialogButtons.h"
+
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
 TfrmPasswordDlg::TfrmPasswordDlg(const QString &userName, const QString &password,
                                  const QString &dataBase, const QStringList &dataBases,
@@ -45,18 +45,7 @@ TfrmPasswordDlg::TfrmPasswordDlg(const QString &userName, const QString &passwor
     form->addRow(QStringLiteral("Пароль:"), edUserPassword);
     form->addRow(QStringLiteral("База данных:"), cbxDatabase);
 
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(btnOk, QDialogButtonBox::AcceptRole);
-    buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayOutOkCancelDialog(this, form, btnOk, btnCancel);
 
     // The password has the focus, unless there is no user name yet.
     (userName.isEmpty() ? static_cast<QWidget *>(edUserName) : edUserPassword)->setFocus();

@@ -1,9 +1,9 @@
 #include "frmuSelectUsers.h"
 
+#include "DialogButtons.h"
 #include "KV_Prompts.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -76,18 +76,7 @@ TfrmSelectUsers::TfrmSelectUsers(const QStringList &available, const QStringList
     grid->addLayout(moves, 1, 1);
     grid->addWidget(lstChosen, 1, 2);
 
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(btnOk, QDialogButtonBox::AcceptRole);
-    buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addWidget(buttons);
+    LayOutOkCancelDialog(this, grid, btnOk, btnCancel);
 }
 
 void TfrmSelectUsers::move(QListWidget *from, QListWidget *to, bool all)

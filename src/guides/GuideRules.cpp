@@ -309,6 +309,23 @@ QString TextWidthError(const TKV_ClientDataSet &list)
     return {};
 }
 
+void RefuseBadRow(TKV_ClientDataSet &list, const QString &other)
+{
+    QString error = TextWidthError(list);
+    if (error.isEmpty())
+        error = other;
+    if (!error.isEmpty()) {
+        ShowError(error);
+        list.Abort();
+    }
+}
+
+bool IsEditingRow(const TKV_ClientDataSet &list)
+{
+    const KvDataSetState state = list.State();
+    return state == KvDataSetState::Edit || state == KvDataSetState::Insert;
+}
+
 bool SameGuideKey(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())

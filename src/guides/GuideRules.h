@@ -91,6 +91,13 @@ QString TypingPattern(GuideTextForm form);
 // «Наименование» длиннее 30 знаков"); empty when every text fits.
 QString TextWidthError(const TKV_ClientDataSet &list);
 
+// Refuses the post of the row being edited (error shown, post aborted) when a text is longer
+// than its column or, failing that, when other names a further error.
+void RefuseBadRow(TKV_ClientDataSet &list, const QString &other = {});
+
+// Whether the list is editing or inserting a row.
+bool IsEditingRow(const TKV_ClientDataSet &list);
+
 // Whether two keys name the same row: both null, or the same whole number however they
 // travel (integer, double, text).
 bool SameGuideKey(const QVariant &a, const QVariant &b);

@@ -185,6 +185,19 @@ QList<GuideTableDef> makeTables()
 
 } // namespace
 
+GuideTableDef DescribeGuideTable(const char *provider, const char *table, const QString &statement,
+                                 const char *key, const char *sequence, const QString &nameField)
+{
+    GuideTableDef def{};
+    def.providerName = QString::fromLatin1(provider);
+    def.tableName = QString::fromLatin1(table);
+    def.statement = statement;
+    def.keyField = QString::fromLatin1(key);
+    def.sequence = QString::fromLatin1(sequence);
+    def.nameField = nameField;
+    return def;
+}
+
 QString ReferenceRefusal(const QString &from)
 {
     return QStringLiteral("\" удалить нельзя, т.к. есть ссылка из ") + from;

@@ -74,6 +74,11 @@ struct GuideTableDef
     QList<GuideTextRule> textRules = {};
 };
 
+// A table's description with its provider, target table, list statement, key, key sequence
+// and name field; the rest is filled in by the caller.
+GuideTableDef DescribeGuideTable(const char *provider, const char *table, const QString &statement,
+                                 const char *key, const char *sequence, const QString &nameField);
+
 const GuideTableDef &guideTable(GuideTable table);
 const QList<GuideTableDef> &allGuideTables();
 

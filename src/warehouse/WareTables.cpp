@@ -4,19 +4,6 @@ namespace {
 
 const QString FromNomenclature = QStringLiteral("номенклатурного справочника");
 
-GuideTableDef describe(const char *provider, const char *table, const QString &statement,
-                       const char *key, const char *sequence, const char *name)
-{
-    GuideTableDef def{};
-    def.providerName = QString::fromLatin1(provider);
-    def.tableName = QString::fromLatin1(table);
-    def.statement = statement;
-    def.keyField = QString::fromLatin1(key);
-    def.sequence = QString::fromLatin1(sequence);
-    def.nameField = QString::fromLatin1(name);
-    return def;
-}
-
 GuideReferenceCheck check(const char *column, const char *table, const QString &from)
 {
     return {QString::fromLatin1(column), QString::fromLatin1(table), ReferenceRefusal(from)};
@@ -24,10 +11,11 @@ GuideReferenceCheck check(const char *column, const char *table, const QString &
 
 GuideTableDef wareGroups()
 {
-    GuideTableDef def = describe("dspWareGroup", "ZOLT.WAREGROUP",
-                                 QStringLiteral("select WAREGROUP_ID, WAREGROUPNAME, FASTCODE "
-                                                "from ZOLT.WAREGROUP"),
-                                 "WAREGROUP_ID", "WAREGROUP_ID_SEQ", "WAREGROUPNAME");
+    GuideTableDef def =
+        DescribeGuideTable("dspWareGroup", "ZOLT.WAREGROUP",
+                           QStringLiteral("select WAREGROUP_ID, WAREGROUPNAME, FASTCODE "
+                                          "from ZOLT.WAREGROUP"),
+                           "WAREGROUP_ID", "WAREGROUP_ID_SEQ", QStringLiteral("WAREGROUPNAME"));
     def.codeField = WareFields::FastCode;
     def.checks = {check("WareGroup_id", "WareType", FromNomenclature)};
     return def;
@@ -35,10 +23,11 @@ GuideTableDef wareGroups()
 
 GuideTableDef wareKinds()
 {
-    GuideTableDef def = describe("dspWareKind", "ZOLT.WAREKIND",
-                                 QStringLiteral("select WAREKIND_ID, WAREKIND_NAME, FASTCODE "
-                                                "from ZOLT.WAREKIND"),
-                                 "WAREKIND_ID", "WareKind_ID_SEQ", "WAREKIND_NAME");
+    GuideTableDef def =
+        DescribeGuideTable("dspWareKind", "ZOLT.WAREKIND",
+                           QStringLiteral("select WAREKIND_ID, WAREKIND_NAME, FASTCODE "
+                                          "from ZOLT.WAREKIND"),
+                           "WAREKIND_ID", "WareKind_ID_SEQ", QStringLiteral("WAREKIND_NAME"));
     def.codeField = WareFields::FastCode;
     def.checks = {check("WareKind_id", "WareType", FromNomenclature),
                   check("WareKind_id", "SubWareKind", QStringLiteral("Справочника подвидов"))};
@@ -48,11 +37,11 @@ GuideTableDef wareKinds()
 GuideTableDef subWareKinds()
 {
     // A detail of the kinds: the parameter takes the current kind's key.
-    GuideTableDef def =
-        describe("dspSubWareKind", "ZOLT.SubWareKind",
-                 QStringLiteral("select SUBWAREKIND_ID, WAREKIND_ID, MEASURE_ID, DESCR from "
-                                "ZOLT.SUBWAREKIND where WAREKIND_ID=:WAREKIND_ID order by DESCR"),
-                 "SUBWAREKIND_ID", "SubWareKind_Id_Seq", "DESCR");
+    GuideTableDef def = DescribeGuideTable(
+        "dspSubWareKind", "ZOLT.SubWareKind",
+        QStringLiteral("select SUBWAREKIND_ID, WAREKIND_ID, MEASURE_ID, DESCR from "
+                       "ZOLT.SUBWAREKIND where WAREKIND_ID=:WAREKIND_ID order by DESCR"),
+        "SUBWAREKIND_ID", "SubWareKind_Id_Seq", QStringLiteral("DESCR"));
     def.checks = {check("SubWareKind_id", "RequiredPart", QStringLiteral("состава изделий")),
                   check("SubWareKind_id", "SW_PatternItem", QStringLiteral("шаблонов состава"))};
     return def;
@@ -62,7 +51,7 @@ GuideTableDef wareTypes()
 {
     // Wares whose group, kind or measure row is missing are not listed. concat() leaves the
     // segment of a missing code empty ("1..3"), as the number always read.
-    return describe(
+    return DescribeGuideTable(
         "dspWareType", "ZOLT.WareType",
         QStringLiteral(
             "select W.WareType_Id, W.WareKind_Id, W.WareGroup_Id, W.Measure_Id, W.WareTypeName, "
@@ -73,7 +62,7 @@ GuideTableDef wareTypes()
             "from ZOLT.WareType W, ZOLT.WareGroup G, ZOLT.WareKind K, ZOLT.Measure M "
             "where W.WareGroup_id = G.WareGroup_id and W.WareKind_id = K.WareKind_id "
             "and W.Measure_Id = M.Measure_Id"),
-        "WARETYPE_ID", "WareType_Id_Seq", "WARETYPENAME");
+        "WARETYPE_ID", "WareType_Id_Seq", QStringLiteral("WARETYPENAME"));
 }
 
 } // namespace

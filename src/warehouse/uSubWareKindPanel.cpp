@@ -11,6 +11,7 @@
 #include "dmuImages.h"
 #include "frmuSimpleGuides.h"
 #include "uGuideDelegate.h"
+#include "uViewCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,12 +21,6 @@
 namespace {
 
 const QString MeasureColumn = QStringLiteral("L_Measure");
-
-bool editing(const TKV_ClientDataSet *list)
-{
-    const KvDataSetState state = list->State();
-    return state == KvDataSetState::Edit || state == KvDataSetState::Insert;
-}
 
 } // namespace
 
@@ -65,17 +60,9 @@ TSubWareKindPanel::TSubWareKindPanel(KvSession &session, TKV_ClientDataSet *kind
             ChooseMeasure();
     });
 
-    m_nav = new TKV_DBNavigator(this);
-    m_nav->setObjectName(QStringLiteral("dbNavSubWareKind"));
-    m_nav->setKind(dbnVertical);
-    m_nav->setVisibleControls({nbPost, nbCancel, nbInsert, nbDelete, nbEdit});
-    m_nav->setHints(TKV_DBNavigator::StandardHints());
-    m_nav->setConfirmDelete(false);
-    m_nav->setDataSource(m_list);
-    m_nav->OnInsertBtnClick = [this](TKV_DBNavigator *) { InsertRecord(); };
-    m_nav->OnDeleteBtnClick = [this](TKV_DBNavigator *) { DeleteRecord(); };
-    m_nav->OnEditBtnClick = [this](TKV_DBNavigator *) { EditRecord(); };
-    m_nav->setFixedWidth(26);
+    m_nav = CreateDetailNavigator(
+        this, QStringLiteral("dbNavSubWareKind"), m_list, [this] { InsertRecord(); },
+        [this] { DeleteRecord(); }, [this] { EditRecord(); });
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -93,9 +80,7 @@ TSubWareKindPanel::TSubWareKindPanel(KvSession &session, TKV_ClientDataSet *kind
     m_popup->addAction(makeAction("actDeleteSubWarwKind", QStringLiteral("Удалить запись"),
                                   QKeySequence(Qt::CTRL | Qt::Key_Delete), TdmImages::imgDelete,
                                   &TSubWareKindPanel::DeleteRecord));
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    AttachPopupMenu(m_grid, m_popup);
 
     for (TKV_ClientDataSet *ds : {m_list, m_kinds}) {
         connect(ds, &TKV_ClientDataSet::stateChanged, this, [this] { updateActions(); });
@@ -151,10 +136,7 @@ void TSubWareKindPanel::CloseData()
 
 bool TSubWareKindPanel::ConfirmClose()
 {
-    // A cell still being typed in writes its text when it loses the focus.
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && focus != m_grid && m_grid->isAncestorOf(focus))
-        m_grid->setFocus();
+    SettleOpenEditor(m_grid);
     return ConfirmPendingEdit(*m_list);
 }
 
@@ -163,7 +145,7 @@ void TSubWareKindPanel::InsertRecord()
     if (!m_list->Active() || !m_list->CanModify() || !m_kinds->Active() || m_kinds->IsEmpty())
         return;
     // A kind still being entered is saved first: its sub-kinds need it.
-    if (editing(m_kinds) && !m_kinds->Post())
+    if (IsEditingRow(*m_kinds) && !m_kinds->Post())
         return;
     if (m_list->Append())
         m_grid->setFocus();
@@ -171,7 +153,7 @@ void TSubWareKindPanel::InsertRecord()
 
 void TSubWareKindPanel::EditRecord()
 {
-    if (!m_list->Active() || m_list->IsEmpty() || editing(m_list))
+    if (!m_list->Active() || m_list->IsEmpty() || IsEditingRow(*m_list))
         return;
     if (m_list->Edit())
         m_grid->setFocus();
@@ -196,7 +178,7 @@ void TSubWareKindPanel::DeleteRecord()
 
 void TSubWareKindPanel::ChooseMeasure()
 {
-    if (!editing(m_list))
+    if (!IsEditingRow(*m_list))
         return;
     KvField *measure = m_list->FieldByName(WareFields::MeasureId);
     const QVariant current = measure->Value();

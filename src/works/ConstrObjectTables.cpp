@@ -2,40 +2,29 @@
 
 namespace {
 
-GuideTableDef describe(const char *provider, const char *table, const QString &statement,
-                       const char *key, const char *sequence, const QString &name)
-{
-    GuideTableDef def{};
-    def.providerName = QString::fromLatin1(provider);
-    def.tableName = QString::fromLatin1(table);
-    def.statement = statement;
-    def.keyField = QString::fromLatin1(key);
-    def.sequence = QString::fromLatin1(sequence);
-    def.nameField = name;
-    return def;
-}
-
 GuideTableDef objects()
 {
     // Row 0 stands for "no object chosen" in documents: it is not part of the tree.
-    return describe("dspConstrObject", "ZOLT.ConstrObject",
-                    QStringLiteral("select CONSTROBJECT_ID, CONSTROBJECT_NAME, PARENTOBJECT_ID, "
-                                   "NOTICE, CONSTROBJTYPE_ID from ZOLT.CONSTROBJECT where "
-                                   "CONSTROBJECT_ID <> 0 order by CONSTROBJECT_NAME"),
-                    "CONSTROBJECT_ID", "ConstrObject_Id_SEQ", ConstrObjectFields::ConstrObjectName);
+    return DescribeGuideTable(
+        "dspConstrObject", "ZOLT.ConstrObject",
+        QStringLiteral("select CONSTROBJECT_ID, CONSTROBJECT_NAME, PARENTOBJECT_ID, "
+                       "NOTICE, CONSTROBJTYPE_ID from ZOLT.CONSTROBJECT where "
+                       "CONSTROBJECT_ID <> 0 order by CONSTROBJECT_NAME"),
+        "CONSTROBJECT_ID", "ConstrObject_Id_SEQ", ConstrObjectFields::ConstrObjectName);
 }
 
 GuideTableDef requiredParts()
 {
     // The parts of the current object, in the order of their sub-kinds' names.
-    return describe("dspRequiredPart", "ZOLT.RequiredPart",
-                    QStringLiteral("select p.REQUIREDPART_ID, p.WAREKIND_ID, p.SUBWAREKIND_ID, "
-                                   "p.CONSTROBJECT_ID, p.REQUIREDQUANTITY, p.CURRENTQUANTITY, "
-                                   "p.NOTICE from ZOLT.RequiredPart p where p.CONSTROBJECT_ID = "
-                                   ":CONSTROBJECT_ID order by (select WK.Descr from "
-                                   "ZOLT.SubWareKind WK where WK.SubWareKind_Id = "
-                                   "p.SubWareKind_Id), p.REQUIREDPART_ID"),
-                    "REQUIREDPART_ID", "RequiredPart_Id_Seq", ConstrObjectFields::SubWareKindName);
+    return DescribeGuideTable(
+        "dspRequiredPart", "ZOLT.RequiredPart",
+        QStringLiteral("select p.REQUIREDPART_ID, p.WAREKIND_ID, p.SUBWAREKIND_ID, "
+                       "p.CONSTROBJECT_ID, p.REQUIREDQUANTITY, p.CURRENTQUANTITY, "
+                       "p.NOTICE from ZOLT.RequiredPart p where p.CONSTROBJECT_ID = "
+                       ":CONSTROBJECT_ID order by (select WK.Descr from "
+                       "ZOLT.SubWareKind WK where WK.SubWareKind_Id = "
+                       "p.SubWareKind_Id), p.REQUIREDPART_ID"),
+        "REQUIREDPART_ID", "RequiredPart_Id_Seq", ConstrObjectFields::SubWareKindName);
 }
 
 } // namespace

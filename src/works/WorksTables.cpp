@@ -2,22 +2,9 @@
 
 namespace {
 
-GuideTableDef describe(const char *provider, const char *table, const QString &statement,
-                       const char *key, const char *sequence, const QString &name)
-{
-    GuideTableDef def{};
-    def.providerName = QString::fromLatin1(provider);
-    def.tableName = QString::fromLatin1(table);
-    def.statement = statement;
-    def.keyField = QString::fromLatin1(key);
-    def.sequence = QString::fromLatin1(sequence);
-    def.nameField = name;
-    return def;
-}
-
 GuideTableDef patternGroups()
 {
-    GuideTableDef def = describe(
+    GuideTableDef def = DescribeGuideTable(
         "dspPatternGroup", "ZOLT.PatternGroup",
         QStringLiteral("select PATTERNGROUP_ID, DESCR, PARENTGROUP_ID from ZOLT.PATTERNGROUP"),
         "PATTERNGROUP_ID", "PatternGroup_Id_Seq", WorksFields::Descr);
@@ -33,10 +20,10 @@ GuideTableDef patternGroups()
 GuideTableDef patterns()
 {
     GuideTableDef def =
-        describe("dspSW_Pattern", "ZOLT.SW_Pattern",
-                 QStringLiteral("select SW_PATTERN_ID, DESCR, NOTICE, "
-                                "PATTERNGROUP_ID from ZOLT.SW_PATTERN order by DESCR"),
-                 "SW_PATTERN_ID", "SW_Pattern_Id_Seq", WorksFields::Descr);
+        DescribeGuideTable("dspSW_Pattern", "ZOLT.SW_Pattern",
+                           QStringLiteral("select SW_PATTERN_ID, DESCR, NOTICE, "
+                                          "PATTERNGROUP_ID from ZOLT.SW_PATTERN order by DESCR"),
+                           "SW_PATTERN_ID", "SW_Pattern_Id_Seq", WorksFields::Descr);
     def.checks = {{QStringLiteral("SW_Pattern_id"), QStringLiteral("SW_PatternItem"),
                    QStringLiteral("\" удалить нельзя, т.к. есть подчиненные записи состава")}};
     return def;
@@ -45,11 +32,12 @@ GuideTableDef patterns()
 GuideTableDef patternItems()
 {
     // A detail of the patterns: the parameter takes the current pattern's key.
-    return describe("dspSW_PatternItem", "ZOLT.SW_PatternItem",
-                    QStringLiteral("select s.SW_PATTERNITEM_ID, s.SW_PATTERN_ID, "
-                                   "s.SUBWAREKIND_ID, s.WAREKIND_ID, s.REQUIREDQUANT from "
-                                   "ZOLT.SW_PATTERNITEM s where s.SW_PATTERN_ID = :SW_PATTERN_ID"),
-                    "SW_PATTERNITEM_ID", "SW_PatternItem_Id_Seq", WorksFields::SubWareKindName);
+    return DescribeGuideTable(
+        "dspSW_PatternItem", "ZOLT.SW_PatternItem",
+        QStringLiteral("select s.SW_PATTERNITEM_ID, s.SW_PATTERN_ID, "
+                       "s.SUBWAREKIND_ID, s.WAREKIND_ID, s.REQUIREDQUANT from "
+                       "ZOLT.SW_PATTERNITEM s where s.SW_PATTERN_ID = :SW_PATTERN_ID"),
+        "SW_PATTERNITEM_ID", "SW_PatternItem_Id_Seq", WorksFields::SubWareKindName);
 }
 
 } // namespace

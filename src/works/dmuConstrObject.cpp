@@ -15,24 +15,6 @@ namespace {
 const QString NameIndex = QStringLiteral("idxConstrObject_Name_ASC");
 const QString IdError = QStringLiteral("Ошибка поиска идентификатора записи");
 
-bool editing(const TKV_ClientDataSet *list)
-{
-    const KvDataSetState state = list->State();
-    return state == KvDataSetState::Edit || state == KvDataSetState::Insert;
-}
-
-// Refuses the post of a row with a text longer than its column or a further error.
-void refuseBadRow(TKV_ClientDataSet &ds, const QString &other = {})
-{
-    QString error = TextWidthError(ds);
-    if (error.isEmpty())
-        error = other;
-    if (!error.isEmpty()) {
-        ShowError(error);
-        ds.Abort();
-    }
-}
-
 } // namespace
 
 TdmConstrObject::TdmConstrObject(KvSession &session, QObject *parent)
@@ -69,7 +51,7 @@ TdmConstrObject::TdmConstrObject(KvSession &session, QObject *parent)
         ds.FieldByName(ConstrObjTypeId)->setValue(m_lastTypeId);
     };
     m_objects->BeforePost = [](TKV_ClientDataSet &ds) {
-        refuseBadRow(ds);
+        RefuseBadRow(ds);
         // An object is never its own parent: it would leave the tree.
         KvField *parent = ds.FindField(ParentObjectId);
         if (parent && !parent->IsNull() &&
@@ -117,7 +99,7 @@ TdmConstrObject::TdmConstrObject(KvSession &session, QObject *parent)
         ds.FieldByName(CurrentQuantity)->setValue(KvDecimal(0));
     };
     m_parts->BeforePost = [](TKV_ClientDataSet &ds) {
-        refuseBadRow(ds, ds.FieldValue(SubWareKindId).isNull()
+        RefuseBadRow(ds, ds.FieldValue(SubWareKindId).isNull()
                              ? QStringLiteral("Не выбран подвид товара")
                              : QString());
     };
@@ -307,7 +289,7 @@ bool TdmConstrObject::InsertPart()
 {
     if (!m_parts->Active() || !m_parts->CanModify() || CurrentId().isNull())
         return false;
-    if (editing(m_objects) && !m_objects->Post())
+    if (IsEditingRow(*m_objects) && !m_objects->Post())
         return false;
     return m_parts->Append();
 }
@@ -323,7 +305,7 @@ bool TdmConstrObject::DeletePart()
 
 bool TdmConstrObject::SetPartSubWareKind(const QVariant &subWareKindId)
 {
-    if (!editing(m_parts))
+    if (!IsEditingRow(*m_parts))
         return false;
     const QVariant kind = m_subKinds->Lookup(SubWareKindId, subWareKindId, WareKindId);
     if (!kind.isValid())

@@ -12,24 +12,6 @@ namespace {
 
 const QString SubKindIndex = QStringLiteral("idxDescr_ASC");
 
-bool editing(const TKV_ClientDataSet *list)
-{
-    const KvDataSetState state = list->State();
-    return state == KvDataSetState::Edit || state == KvDataSetState::Insert;
-}
-
-// Refuses the post of a row with a text longer than its column or a further error.
-void refuseBadRow(TKV_ClientDataSet &ds, const QString &other = {})
-{
-    QString error = TextWidthError(ds);
-    if (error.isEmpty())
-        error = other;
-    if (!error.isEmpty()) {
-        ShowError(error);
-        ds.Abort();
-    }
-}
-
 } // namespace
 
 TdmSWPattern::TdmSWPattern(KvSession &session, QObject *parent)
@@ -62,7 +44,7 @@ TdmSWPattern::TdmSWPattern(KvSession &session, QObject *parent)
     m_patterns->AddLookupField(GroupName, KvFieldType::String, PatternGroupId, m_groups,
                                PatternGroupId, Descr, 30);
     m_patterns->OnNewRecord = [](TKV_ClientDataSet &ds) { InitNewPattern(ds); };
-    m_patterns->BeforePost = [](TKV_ClientDataSet &ds) { refuseBadRow(ds); };
+    m_patterns->BeforePost = [](TKV_ClientDataSet &ds) { RefuseBadRow(ds); };
 
     const GuideTableDef &items = worksTable(WorksTable::SWPatternItem);
     m_items = new TKV_ClientDataSet(this);
@@ -76,7 +58,7 @@ TdmSWPattern::TdmSWPattern(KvSession &session, QObject *parent)
     m_items->OnNewRecord = [this](TKV_ClientDataSet &ds) {
         InitNewPatternItem(ds, m_patterns->FieldValue(SWPatternId));
     };
-    m_items->BeforePost = [](TKV_ClientDataSet &ds) { refuseBadRow(ds, PatternItemError(ds)); };
+    m_items->BeforePost = [](TKV_ClientDataSet &ds) { RefuseBadRow(ds, PatternItemError(ds)); };
     m_items->setMasterSource(m_patterns);
     m_items->setMasterFields(SWPatternId);
 
@@ -126,7 +108,7 @@ void TdmSWPattern::ReopenGroups()
 
 bool TdmSWPattern::SetPatternGroup(const QVariant &groupId)
 {
-    if (!editing(m_patterns) || groupId.isNull() ||
+    if (!IsEditingRow(*m_patterns) || groupId.isNull() ||
         SameGuideKey(groupId, m_patterns->FieldValue(WorksFields::PatternGroupId)))
         return false;
     if (!m_patterns->FieldByName(WorksFields::PatternGroupId)->setValue(groupId))
@@ -154,12 +136,12 @@ bool TdmSWPattern::InsertItem()
         m_patterns->IsEmpty())
         return false;
     // A pattern still being entered is saved first: its items need it.
-    if (editing(m_patterns) && !m_patterns->Post())
+    if (IsEditingRow(*m_patterns) && !m_patterns->Post())
         return false;
     return m_items->Append();
 }
 
 bool TdmSWPattern::SetItemSubWareKind(const QVariant &subWareKindId)
 {
-    return editing(m_items) && AssignSubWareKind(*m_items, *m_subKinds, subWareKindId);
+    return IsEditingRow(*m_items) && AssignSubWareKind(*m_items, *m_subKinds, subWareKindId);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "KvChildWindow.h"
-#include "frmuKvModal.h"
+#include "frmuTreeGuide.h"
 
 #include <QVariant>
 
@@ -20,56 +19,41 @@ class TKV_ClientDataSet;
 // when the window is closed without choosing or the choice has no key. Closing asks about a
 // pending edit ("Данные изменены, записать?"); the placement and settings are kept under
 // "Settings/frmConstrObject".
-class TfrmConstrObject : public TfrmKvModal
+class TfrmConstrObject : public TfrmTreeGuide
 {
     Q_OBJECT
 public:
     explicit TfrmConstrObject(KvSession &session, QWidget *parent = nullptr);
-    ~TfrmConstrObject() override;
 
     TConstrObjectBody *body() const { return m_body; }
     TKV_ClientDataSet *list() const;
-    QAction *selectAction() const { return m_select; }
-    QAction *closeAction() const { return m_close; }
 
     QVariant Pick(const QVariant &initialId, int kind);
 
-    void done(int result) override;
-
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    bool ChooseKey(QVariant &key) const override;
 
 private:
-    void SelectItem();
-
     TConstrObjectBody *m_body;
-    QAction *m_select = nullptr;
-    QAction *m_close = nullptr;
-    QVariant m_key;
-    bool m_closed = true;
 };
 
 // The same window as a child of the main window, opened by its class name
 // "TfrmConstrObject" (the main menu's "Объекты строительства", nothing to choose):
 // UM_CHILD_ACTIVATE reloads the lists (a pending edit settled first), read-only unless the
 // parameter is 1; "Закрыть" (Ctrl+W) closes it, asking about a pending edit.
-class TfrmConstrObjectChild : public KvChildWindow
+class TfrmConstrObjectChild : public TfrmTreeGuideChild
 {
     Q_OBJECT
 public:
     explicit TfrmConstrObjectChild(KvSession &session, QWidget *parent = nullptr);
-    ~TfrmConstrObjectChild() override;
 
     TConstrObjectBody *body() const { return m_body; }
 
 protected:
-    void childActivate(int parameter) override;
-    void closeEvent(QCloseEvent *event) override;
+    void Reload(bool editable) override;
 
 private:
     TConstrObjectBody *m_body;
-    bool m_placed = false;
-    bool m_closed = false;
 };
 
 // Shows the objects modally and answers the chosen CONSTROBJECT_ID, or initialId when nothing

@@ -16,6 +16,7 @@
 #include "uConstrObjectProps.h"
 #include "uRequiredPartsPanel.h"
 #include "uTreePage.h"
+#include "uViewCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,47 +35,25 @@ const QString NoticeShown = QStringLiteral("Примечания|Убрать п
 const QString NoticeHidden = QStringLiteral("Примечания|Показать примечания");
 const QString DetailCaption = QStringLiteral(" [Детальная информация по установке оборудования]");
 
-// A hint "short|long": the short part is the tool tip, the long one the status line.
-void setHint(QAction *a, const QString &hint)
-{
-    const int bar = hint.indexOf(QLatin1Char('|'));
-    a->setToolTip(bar < 0 ? hint : hint.left(bar));
-    a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
-
-QString hintOf(const QAction *a)
-{
-    return a->toolTip() == a->statusTip() ? a->toolTip() : a->toolTip() + u'|' + a->statusTip();
-}
-
 } // namespace
 
 TConstrObjectBody::TConstrObjectBody(KvSession &session, QWidget *parent)
-    : QMainWindow(parent)
+    : TTreeGuideBody(QStringLiteral("ConstrObjectBody"), parent)
     , m_data(new TdmConstrObject(session, this))
 {
-    setWindowFlags(Qt::Widget);
-    setObjectName(QStringLiteral("ConstrObjectBody"));
-    setContextMenuPolicy(Qt::NoContextMenu);
-
-    m_page = new TTreePage(this);
-    m_page->setObjectName(QStringLiteral("tsTree"));
-    m_page->setDataSet(list(), ConstrObjectId, ParentObjectId);
-    TKV_DBTreeList *t = tree();
-    t->setObjectName(QStringLiteral("dbtConstrObject"));
-    t->setColumns({{ConstrObjectName, QStringLiteral("Наименование"), {}, 260},
-                   {TypeName, QStringLiteral("Тип"), {}, 0}});
-    t->setHeaderHidden(false);
-    t->setNoteField(Notice);
-    t->setDragMoves(true);
-    t->treeModel()->acceptMove = [this](const QVariant &key, const QVariant &newParent) {
-        return m_data->MoveAllowed(key, newParent);
-    };
-    connect(t, &TKV_DBTreeList::nodeActivated, this, &TConstrObjectBody::nodeActivated);
+    setUpTree(m_data->cdsConstrObject(), ConstrObjectId, ParentObjectId,
+              {{ConstrObjectName, QStringLiteral("Наименование"), {}, 260},
+               {TypeName, QStringLiteral("Тип"), {}, 0}},
+              [this](const QVariant &key, const QVariant &newParent) {
+                  return m_data->MoveAllowed(key, newParent);
+              });
+    page()->setObjectName(QStringLiteral("tsTree"));
+    tree()->setObjectName(QStringLiteral("dbtConstrObject"));
+    tree()->setNoteField(Notice);
     m_props = new TConstrObjectProps(*m_data, this);
     connect(m_props, &TConstrObjectProps::insertCancelled, this, [this] { TreeList(); });
     m_pages = new QStackedWidget(this);
-    m_pages->addWidget(m_page);
+    m_pages->addWidget(page());
     m_pages->addWidget(m_props);
     m_parts = new TRequiredPartsPanel(*m_data, this);
     m_splitter = new QSplitter(Qt::Vertical, this);
@@ -85,19 +64,8 @@ TConstrObjectBody::TConstrObjectBody(KvSession &session, QWidget *parent)
     m_splitter->setStretchFactor(1, 2);
     setCentralWidget(m_splitter);
 
-    m_toolBar = addToolBar(QStringLiteral("Панель инструментов"));
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setIconSize(QSize(16, 16));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("pmConstrObject"));
-
-    QAction *search = makeAction("actSearch", "Поиск", "Быстрый поиск",
-                                 QKeySequence(Qt::CTRL | Qt::Key_F), TdmImages::imgSearch, nullptr);
-    connect(search, &QAction::triggered, this, [this] {
-        TreeList();
-        m_page->RunSearch();
-    });
+    createBars(QStringLiteral("pmConstrObject"));
+    makeSearchAction();
     makeAction("actInsertRecord", "Добавить запись", nullptr, QKeySequence(Qt::Key_Insert),
                TdmImages::imgInsert, &TConstrObjectBody::InsertRecord);
     makeAction("actInsertChildItem", "Добавить дочернюю запись", "Добавить дочернюю запись",
@@ -113,16 +81,11 @@ TConstrObjectBody::TConstrObjectBody(KvSession &session, QWidget *parent)
                &TConstrObjectBody::ItemProperties);
     makeAction("actTreeList", "Дерево", nullptr, {}, TdmImages::imgPost,
                &TConstrObjectBody::TreeList);
-    QAction *expand =
-        makeAction("actExpand", "Развернуть дерево", nullptr, {}, TdmImages::imgLast, nullptr);
-    connect(expand, &QAction::triggered, this, [this] { m_page->FullExpand(); });
-    QAction *collapse =
-        makeAction("actCollapse", "Свернуть дерево", nullptr, {}, TdmImages::imgFirst, nullptr);
-    connect(collapse, &QAction::triggered, this, [this] { m_page->FullCollapse(); });
+    makeExpandActions();
     QAction *notice = makeAction("actShowNotice", "Примечания", nullptr, {}, TdmImages::imgDocument,
                                  &TConstrObjectBody::ToggleNotice);
     notice->setCheckable(true);
-    setHint(notice, NoticeHidden);
+    SetActionHint(notice, NoticeHidden);
     QAction *parts = makeAction("actRequredItems", "Состав", "Состав оборудования для объекта", {},
                                 TdmImages::imgGroupPanel, &TConstrObjectBody::ToggleRequiredItems);
     parts->setCheckable(true);
@@ -135,25 +98,13 @@ TConstrObjectBody::TConstrObjectBody(KvSession &session, QWidget *parent)
     makeAction("actRefreshConstrObjInfo", "Обновить инф.", "Обновить информацию об объекте", {},
                TdmImages::imgRefresh, &TConstrObjectBody::RefreshInfo);
 
-    for (const char *name :
-         {"actInsertRecord", "actInsertChildItem", "actEditRecord", "actDeleteRecord",
-          "actItemProperties", "actExpand", "actCollapse", "actShowNotice", "actRequredItems",
-          "actSWPattern", "actRefreshConstrObjInfo", "actDetailedInform"})
-        m_toolBar->addAction(action(QString::fromLatin1(name)));
-    m_toolBar->addSeparator();
-    for (const char *name :
-         {"actSearch", "actInsertRecord", "actInsertChildItem", "actEditRecord", "actDeleteRecord",
-          "actItemProperties", "-", "actExpand", "actCollapse", "actShowNotice", "-",
-          "actRefreshConstrObjInfo", "actDetailedInform"}) {
-        if (name[0] == '-')
-            m_popup->addSeparator();
-        else
-            m_popup->addAction(action(QString::fromLatin1(name)));
-    }
-    m_popup->addSeparator();
-    t->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(t, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_popup->popup(tree()->viewport()->mapToGlobal(pos)); });
+    fillBars({"actInsertRecord", "actInsertChildItem", "actEditRecord", "actDeleteRecord",
+              "actItemProperties", "actExpand", "actCollapse", "actShowNotice", "actRequredItems",
+              "actSWPattern", "actRefreshConstrObjInfo", "actDetailedInform"},
+             {"actSearch", "actInsertRecord", "actInsertChildItem", "actEditRecord",
+              "actDeleteRecord", "actItemProperties", "-", "actExpand", "actCollapse",
+              "actShowNotice", "-", "actRefreshConstrObjInfo", "actDetailedInform"});
+    popupMenu()->addSeparator();
     m_props->setActions(action(QStringLiteral("actSWPattern")),
                         action(QStringLiteral("actTreeList")));
 
@@ -165,52 +116,11 @@ TConstrObjectBody::TConstrObjectBody(KvSession &session, QWidget *parent)
     updateActions();
 }
 
-TConstrObjectBody::~TConstrObjectBody()
-{
-    tree()->setDataSet(nullptr, {}, {});
-}
-
-TKV_ClientDataSet *TConstrObjectBody::list() const
-{
-    return m_data->cdsConstrObject();
-}
-
-TKV_DBTreeList *TConstrObjectBody::tree() const
-{
-    return m_page->tree();
-}
+TConstrObjectBody::~TConstrObjectBody() = default;
 
 bool TConstrObjectBody::PropertiesShowing() const
 {
     return m_pages->currentWidget() == m_props;
-}
-
-QAction *TConstrObjectBody::makeAction(const char *name, const char *text, const char *hint,
-                                       const QKeySequence &shortcut, int image,
-                                       void (TConstrObjectBody::*run)())
-{
-    auto *a = new QAction(TdmImages::build(TdmImages::Image(image)), QString::fromUtf8(text), this);
-    a->setObjectName(QString::fromLatin1(name));
-    setHint(a, hint ? QString::fromUtf8(hint) : a->text());
-    a->setShortcut(shortcut);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    if (run)
-        connect(a, &QAction::triggered, this, run);
-    addAction(a);
-    m_actions.insert(a->objectName(), a);
-    return a;
-}
-
-void TConstrObjectBody::addWindowAction(QAction *a, bool inMenu)
-{
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(a);
-    m_actions.insert(a->objectName(), a);
-    m_toolBar->addAction(a);
-    if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(a)))
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    if (inMenu)
-        m_popup->addAction(a);
 }
 
 void TConstrObjectBody::setCloseAction(QAction *close)
@@ -261,33 +171,24 @@ void TConstrObjectBody::CloseData()
 bool TConstrObjectBody::ConfirmClose()
 {
     QWidget *focus = QApplication::focusWidget();
-    if (focus && focus != tree() && tree()->isAncestorOf(focus))
-        tree()->setFocus();
+    SettleOpenEditor(tree());
     if (focus && m_props->isAncestorOf(focus))
         m_props->setFocus(); // the editor writes what it holds
     return m_parts->ConfirmClose() && ConfirmPendingEdit(*list());
 }
 
-bool TConstrObjectBody::LocateKey(const QVariant &key)
+void TConstrObjectBody::RunSearch()
 {
-    TKV_ClientDataSet *objects = list();
-    if (key.isNull() || !objects->Active() || objects->IsEmpty())
-        return false;
-    return SameGuideKey(objects->FieldValue(ConstrObjectId), key) ||
-           objects->Locate(ConstrObjectId, key);
-}
-
-void TConstrObjectBody::FocusSearch()
-{
-    m_page->FocusSearch();
+    TreeList();
+    TTreeGuideBody::RunSearch();
 }
 
 void TConstrObjectBody::ShowStart(bool collapse)
 {
-    m_pages->setCurrentWidget(m_page);
+    m_pages->setCurrentWidget(page());
     m_parts->setVisible(action(QStringLiteral("actRequredItems"))->isChecked());
     if (collapse)
-        m_page->FullCollapse();
+        page()->FullCollapse();
 }
 
 void TConstrObjectBody::showProperties()
@@ -345,7 +246,7 @@ void TConstrObjectBody::TreeList()
         if (!list()->CheckBrowseMode())
             return;
     }
-    m_pages->setCurrentWidget(m_page);
+    m_pages->setCurrentWidget(page());
     tree()->setFocus();
     currentObjectChanged();
 }
@@ -354,7 +255,7 @@ void TConstrObjectBody::ToggleNotice()
 {
     QAction *notice = action(QStringLiteral("actShowNotice"));
     tree()->setShowNotes(notice->isChecked());
-    setHint(notice, notice->isChecked() ? NoticeShown : NoticeHidden);
+    SetActionHint(notice, notice->isChecked() ? NoticeShown : NoticeHidden);
 }
 
 void TConstrObjectBody::ToggleRequiredItems()
@@ -406,21 +307,18 @@ void TConstrObjectBody::RefreshInfo()
 
 void TConstrObjectBody::SaveSettings(TFormPlacement &placement) const
 {
-    placement.WriteValue(QStringLiteral("ToolBars"), saveState());
-    placement.SavePosition(m_toolBar, QStringLiteral("ToolBar1"));
+    TTreeGuideBody::SaveSettings(placement);
     const QAction *parts = action(QStringLiteral("actRequredItems"));
     placement.WriteValue(QStringLiteral("RequredItemsChecked"), parts->isChecked());
     placement.WriteValue(QStringLiteral("RequredItemsCaption"), parts->text());
-    placement.WriteValue(QStringLiteral("RequredItemsHint"), hintOf(parts));
+    placement.WriteValue(QStringLiteral("RequredItemsHint"), ActionHint(parts));
     placement.WriteValue(QStringLiteral("PanelHeight"), m_parts->height());
     placement.WriteValue(QStringLiteral("Splitter"), m_splitter->saveState());
 }
 
 void TConstrObjectBody::RestoreSettings(TFormPlacement &placement)
 {
-    const QByteArray state = placement.ReadValue(QStringLiteral("ToolBars")).toByteArray();
-    if (!state.isEmpty())
-        restoreState(state);
+    TTreeGuideBody::RestoreSettings(placement);
     QAction *parts = action(QStringLiteral("actRequredItems"));
     parts->setChecked(placement.ReadValue(QStringLiteral("RequredItemsChecked"), true).toBool());
     const QString caption = placement.ReadValue(QStringLiteral("RequredItemsCaption")).toString();
@@ -428,7 +326,7 @@ void TConstrObjectBody::RestoreSettings(TFormPlacement &placement)
         parts->setText(caption);
     const QString hint = placement.ReadValue(QStringLiteral("RequredItemsHint")).toString();
     if (!hint.isEmpty())
-        setHint(parts, hint);
+        SetActionHint(parts, hint);
     const QByteArray split = placement.ReadValue(QStringLiteral("Splitter")).toByteArray();
     if (!split.isEmpty())
         m_splitter->restoreState(split);

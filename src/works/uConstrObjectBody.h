@@ -1,21 +1,14 @@
 #pragma once
 
-#include <QHash>
-#include <QMainWindow>
-#include <QVariant>
+#include "uTreeGuideBody.h"
 
 class KvSession;
 class QAction;
-class QMenu;
 class QSplitter;
 class QStackedWidget;
-class QToolBar;
 class TConstrObjectProps;
 class TFormPlacement;
-class TKV_ClientDataSet;
-class TKV_DBTreeList;
 class TRequiredPartsPanel;
-class TTreePage;
 class TdmConstrObject;
 
 // What the construction objects' window shows (TfrmConstrObject as a picker, or a child
@@ -29,7 +22,7 @@ class TdmConstrObject;
 // дерево", "Примечания", "Состав", "Заполнить из шаблона", "Детальная информация",
 // "Обновить инф.". The windows add choosing and closing. The tool bar, "Состав" (state,
 // caption, hint) and the panel's height are kept in the user's settings.
-class TConstrObjectBody : public QMainWindow
+class TConstrObjectBody : public TTreeGuideBody
 {
     Q_OBJECT
 public:
@@ -37,29 +30,17 @@ public:
     ~TConstrObjectBody() override;
 
     TdmConstrObject *data() const { return m_data; }
-    TKV_ClientDataSet *list() const;
-    TTreePage *page() const { return m_page; }
-    TKV_DBTreeList *tree() const;
     TConstrObjectProps *properties() const { return m_props; }
     TRequiredPartsPanel *partsPanel() const { return m_parts; }
-    QToolBar *toolBar() const { return m_toolBar; }
-    QMenu *popupMenu() const { return m_popup; }
-    QAction *action(const QString &name) const { return m_actions.value(name); }
     bool PropertiesShowing() const;
 
-    // Adds a window action to the tool bar, the shortcuts and, unless inMenu is false, the
-    // pop-up menu.
-    void addWindowAction(QAction *action, bool inMenu = true);
     // The window's close action also closes the panel's menu.
-    void setCloseAction(QAction *close);
+    void setCloseAction(QAction *close) override;
 
-    bool OpenData(bool editable);
-    void CloseData();
+    bool OpenData(bool editable) override;
+    void CloseData() override;
     // Settles pending edits ("Данные изменены, записать?"); false when a post failed.
-    bool ConfirmClose();
-    // Moves to the object; false when it is not listed.
-    bool LocateKey(const QVariant &key);
-    void FocusSearch();
+    bool ConfirmClose() override;
     // Shows the tree page, the panel as "Состав" says, the tree collapsed.
     void ShowStart(bool collapse);
 
@@ -75,28 +56,22 @@ public:
     void DetailedInform();
     void RefreshInfo();
 
-    void SaveSettings(TFormPlacement &placement) const;
-    void RestoreSettings(TFormPlacement &placement);
+    void SaveSettings(TFormPlacement &placement) const override;
+    void RestoreSettings(TFormPlacement &placement) override;
 
 Q_SIGNALS:
-    void nodeActivated();
     // The enabled rules were worked out again (the window updates its own actions).
     void actionsUpdated();
 
 private:
-    QAction *makeAction(const char *name, const char *text, const char *hint,
-                        const QKeySequence &shortcut, int image, void (TConstrObjectBody::*run)());
+    void RunSearch() override;
     void updateActions();
     void currentObjectChanged();
     void showProperties();
 
     TdmConstrObject *m_data;
     QStackedWidget *m_pages = nullptr;
-    TTreePage *m_page = nullptr;
     TConstrObjectProps *m_props = nullptr;
     TRequiredPartsPanel *m_parts = nullptr;
     QSplitter *m_splitter = nullptr;
-    QToolBar *m_toolBar = nullptr;
-    QMenu *m_popup = nullptr;
-    QHash<QString, QAction *> m_actions;
 };

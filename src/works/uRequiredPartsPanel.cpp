@@ -12,6 +12,8 @@
 #include "frmuSimpleGuides.h"
 #include "uClipboardCommands.h"
 #include "uGuideDelegate.h"
+#include "uSubKindBox.h"
+#include "uViewCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,12 +29,6 @@ using namespace ConstrObjectFields;
 namespace {
 
 const QString QuantityFormat = QStringLiteral("### ### ### ### ##0.##");
-
-bool editing(const TKV_ClientDataSet *list)
-{
-    const KvDataSetState state = list->State();
-    return state == KvDataSetState::Edit || state == KvDataSetState::Insert;
-}
 
 bool isField(const QModelIndex &index, const QString &name)
 {
@@ -57,14 +53,7 @@ public:
     {
         if (!m_data || !isField(index, SubWareKindName))
             return TGuideDelegate::createEditor(parent, option, index);
-        auto *box = new QComboBox(parent);
-        box->setObjectName(QStringLiteral("cbxL_SubWareKind"));
-        TKV_ClientDataSet *subKinds = m_data->cdsSubWareKind();
-        const KvField *key = subKinds->FindField(SubWareKindId);
-        const KvField *name = subKinds->FindField(Descr);
-        for (int row = 0; key && name && row < subKinds->RecordCount(); ++row)
-            box->addItem(name->displayTextAt(row), key->valueAt(row));
-        return box;
+        return CreateSubKindBox(parent, *m_data->cdsSubWareKind());
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -74,13 +63,7 @@ public:
             TGuideDelegate::setEditorData(editor, index);
             return;
         }
-        const QVariant key = m_data->cdsRequiredPart()->FieldValue(SubWareKindId);
-        int found = -1;
-        for (int i = 0; i < box->count() && found < 0; ++i) {
-            if (SameGuideKey(box->itemData(i), key))
-                found = i;
-        }
-        box->setCurrentIndex(found);
+        ShowSubKind(box, m_data->cdsRequiredPart()->FieldValue(SubWareKindId));
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model,
@@ -155,17 +138,9 @@ TRequiredPartsPanel::TRequiredPartsPanel(TdmConstrObject &data, QWidget *parent)
     m_parts->setItemDelegate(new TPartsDelegate(m_parts, m_data));
     m_parts->setDataSet(parts);
 
-    m_nav = new TKV_DBNavigator(this);
-    m_nav->setObjectName(QStringLiteral("dbNavRequiredPart"));
-    m_nav->setKind(dbnVertical);
-    m_nav->setVisibleControls({nbPost, nbCancel, nbInsert, nbDelete, nbEdit});
-    m_nav->setHints(TKV_DBNavigator::StandardHints());
-    m_nav->setConfirmDelete(false);
-    m_nav->setDataSource(parts);
-    m_nav->OnInsertBtnClick = [this](TKV_DBNavigator *) { InsertRecord(); };
-    m_nav->OnDeleteBtnClick = [this](TKV_DBNavigator *) { DeleteRecord(); };
-    m_nav->OnEditBtnClick = [this](TKV_DBNavigator *) { EditRecord(); };
-    m_nav->setFixedWidth(26);
+    m_nav = CreateDetailNavigator(
+        this, QStringLiteral("dbNavRequiredPart"), parts, [this] { InsertRecord(); },
+        [this] { DeleteRecord(); }, [this] { EditRecord(); });
     m_navColumn = new QWidget(this);
     auto *navLayout = new QVBoxLayout(m_navColumn);
     navLayout->setContentsMargins(0, 0, 0, 0);
@@ -209,12 +184,8 @@ TRequiredPartsPanel::TRequiredPartsPanel(TdmConstrObject &data, QWidget *parent)
     m_popup->addSeparator();
     AddClipboardCommands(m_popup);
     m_popup->addSeparator();
-    for (TKV_DBGridEh *grid : {m_parts, m_summary}) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &pos) {
-            m_popup->popup(grid->viewport()->mapToGlobal(pos));
-        });
-    }
+    for (TKV_DBGridEh *grid : {m_parts, m_summary})
+        AttachPopupMenu(grid, m_popup);
     connect(parts, &TKV_ClientDataSet::stateChanged, this, [this] { updateActions(); });
     connect(parts, &TKV_ClientDataSet::reset, this, [this] { updateActions(); });
     connect(parts, &TKV_ClientDataSet::currentChanged, this, [this] { updateActions(); });
@@ -268,9 +239,7 @@ void TRequiredPartsPanel::updateActions()
 
 bool TRequiredPartsPanel::ConfirmClose()
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && focus != m_parts && m_parts->isAncestorOf(focus))
-        m_parts->setFocus();
+    SettleOpenEditor(m_parts);
     return ConfirmPendingEdit(*m_data->cdsRequiredPart());
 }
 
@@ -285,7 +254,7 @@ void TRequiredPartsPanel::EditRecord()
 {
     updateActions();
     TKV_ClientDataSet *parts = m_data->cdsRequiredPart();
-    if (!m_actions.at(1)->isEnabled() || editing(parts))
+    if (!m_actions.at(1)->isEnabled() || IsEditingRow(*parts))
         return;
     if (parts->Edit())
         m_parts->setFocus();

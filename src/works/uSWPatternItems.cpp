@@ -12,6 +12,8 @@
 #include "frmuSimpleGuides.h"
 #include "uClipboardCommands.h"
 #include "uGuideDelegate.h"
+#include "uSubKindBox.h"
+#include "uViewCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,12 +22,6 @@
 #include <QMenu>
 
 namespace {
-
-bool editing(const TKV_ClientDataSet *list)
-{
-    const KvDataSetState state = list->State();
-    return state == KvDataSetState::Edit || state == KvDataSetState::Insert;
-}
 
 // The items' cells: the sub-kind is chosen from a drop-down of the sub-kinds, which writes
 // the sub-kind and its ware kind; the other cells as in the guides.
@@ -42,14 +38,7 @@ public:
     {
         if (!isSubKind(index))
             return TGuideDelegate::createEditor(parent, option, index);
-        auto *box = new QComboBox(parent);
-        box->setObjectName(QStringLiteral("cbxL_SubWareKind"));
-        TKV_ClientDataSet *subKinds = m_data->cdsSubWareKind();
-        const KvField *key = subKinds->FindField(WorksFields::SubWareKindId);
-        const KvField *name = subKinds->FindField(WorksFields::Descr);
-        for (int row = 0; key && name && row < subKinds->RecordCount(); ++row)
-            box->addItem(name->displayTextAt(row), key->valueAt(row));
-        return box;
+        return CreateSubKindBox(parent, *m_data->cdsSubWareKind());
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -59,13 +48,7 @@ public:
             TGuideDelegate::setEditorData(editor, index);
             return;
         }
-        const QVariant key = m_data->cdsSWPatternItem()->FieldValue(WorksFields::SubWareKindId);
-        int found = -1;
-        for (int i = 0; i < box->count() && found < 0; ++i) {
-            if (SameGuideKey(box->itemData(i), key))
-                found = i;
-        }
-        box->setCurrentIndex(found);
+        ShowSubKind(box, m_data->cdsSWPatternItem()->FieldValue(WorksFields::SubWareKindId));
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model,
@@ -110,17 +93,9 @@ TSWPatternItemsPanel::TSWPatternItemsPanel(TdmSWPattern &data, QWidget *parent)
     m_grid->setItemDelegate(new TPatternItemDelegate(m_grid, m_data));
     m_grid->setDataSet(items);
 
-    m_nav = new TKV_DBNavigator(this);
-    m_nav->setObjectName(QStringLiteral("dbNavSWPatternItem"));
-    m_nav->setKind(dbnVertical);
-    m_nav->setVisibleControls({nbPost, nbCancel, nbInsert, nbDelete, nbEdit});
-    m_nav->setHints(TKV_DBNavigator::StandardHints());
-    m_nav->setConfirmDelete(false);
-    m_nav->setDataSource(items);
-    m_nav->OnInsertBtnClick = [this](TKV_DBNavigator *) { InsertRecord(); };
-    m_nav->OnDeleteBtnClick = [this](TKV_DBNavigator *) { DeleteRecord(); };
-    m_nav->OnEditBtnClick = [this](TKV_DBNavigator *) { EditRecord(); };
-    m_nav->setFixedWidth(26);
+    m_nav = CreateDetailNavigator(
+        this, QStringLiteral("dbNavSWPatternItem"), items, [this] { InsertRecord(); },
+        [this] { DeleteRecord(); }, [this] { EditRecord(); });
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -140,9 +115,7 @@ TSWPatternItemsPanel::TSWPatternItemsPanel(TdmSWPattern &data, QWidget *parent)
     m_popup->addSeparator();
     AddClipboardCommands(m_popup);
     m_popup->addSeparator();
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    AttachPopupMenu(m_grid, m_popup);
 
     for (TKV_ClientDataSet *ds : {items, data.cdsSW_Pattern()}) {
         connect(ds, &TKV_ClientDataSet::stateChanged, this, [this] { updateActions(); });
@@ -190,10 +163,7 @@ void TSWPatternItemsPanel::updateActions()
 
 bool TSWPatternItemsPanel::ConfirmClose()
 {
-    // A cell still being typed in writes its text when it loses the focus.
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && focus != m_grid && m_grid->isAncestorOf(focus))
-        m_grid->setFocus();
+    SettleOpenEditor(m_grid);
     return ConfirmPendingEdit(*m_data->cdsSWPatternItem());
 }
 
@@ -206,7 +176,7 @@ void TSWPatternItemsPanel::InsertRecord()
 void TSWPatternItemsPanel::EditRecord()
 {
     TKV_ClientDataSet *items = m_data->cdsSWPatternItem();
-    if (!m_actions.at(1)->isEnabled() || editing(items))
+    if (!m_actions.at(1)->isEnabled() || IsEditingRow(*items))
         return;
     if (items->Edit())
         m_grid->setFocus();

@@ -1,5 +1,6 @@
 #include "uSWPatternTools.h"
 
+#include "GuideRules.h"
 #include "KV_BusyCursor.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
@@ -32,12 +33,6 @@ void tellMainWindow(KvMessage message)
         KvMessageEvent event(message);
         QCoreApplication::sendEvent(host, &event);
     }
-}
-
-bool editing(const TKV_ClientDataSet *list)
-{
-    const KvDataSetState state = list->State();
-    return state == KvDataSetState::Edit || state == KvDataSetState::Insert;
 }
 
 } // namespace
@@ -127,7 +122,7 @@ void TSWPatternTools::updateActions()
     TKV_ClientDataSet *patterns = m_data->cdsSW_Pattern();
     const bool open = patterns->Active();
     m_clone->setEnabled(open && patterns->CanModify() && !patterns->IsEmpty());
-    m_groupGuide->setEnabled(open && editing(patterns));
+    m_groupGuide->setEnabled(open && IsEditingRow(*patterns));
 }
 
 void TSWPatternTools::showGroupPanel(bool on)
@@ -180,7 +175,7 @@ void TSWPatternTools::ClonePattern()
 void TSWPatternTools::ChoosePatternGroup()
 {
     TKV_ClientDataSet *patterns = m_data->cdsSW_Pattern();
-    if (!m_groupGuide->isEnabled() || !editing(patterns))
+    if (!m_groupGuide->isEnabled() || !IsEditingRow(*patterns))
         return;
     const QVariant current = patterns->FieldValue(WorksFields::PatternGroupId);
     m_data->SetPatternGroup(PickPatternGroup(m_body->session(), current));
