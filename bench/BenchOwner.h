@@ -8,11 +8,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
 
 #include <cstdio>
 
+// last, when given, gets the first value of the last statement that answered rows.
 inline bool ownerExec(const QString &host, const QString &port, const QString &database,
-                      const QString &sql)
+                      const QString &sql, QVariant *last = nullptr)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), database);
     db.setHostName(host);
@@ -29,6 +31,8 @@ inline bool ownerExec(const QString &host, const QString &port, const QString &d
                          qPrintable(statement));
             ok = false;
         }
+        if (ok && last && q.next())
+            *last = q.value(0);
     }
     if (!db.isOpen())
         std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));

@@ -12,7 +12,9 @@
 // comes from PGPASSWORD, else from the cluster's owner file, never from the command line. The
 // benchmark makes its own database from korvel_template and drops it at the end.
 
-#include "BenchSupport.h"
+#include "BenchDatabase.h"
+#include "BenchKeys.h"
+#include "BenchPrompts.h"
 #include "ConstrObjectTables.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
@@ -28,7 +30,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSqlError>
@@ -82,67 +83,9 @@ analyze zolt.constrobject;
 analyze zolt.requiredpart;
 )SQL";
 
-// Runs the picker's window without blocking: shows it, waits for its first paint, lets work
-// act on it, then closes it.
-class BenchPrompts final : public Prompts
-{
-public:
-    std::function<void(QDialog *)> work;
-
-    void message(Kind, const QString &text, const QString &) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    Answer ask(const QString &, int, Answer answer, const QString &) override { return answer; }
-    int execDialog(QDialog *dialog) override
-    {
-        dialog->show();
-        QApplication::processEvents();
-        dialog->repaint();
-        work(dialog);
-        dialog->reject();
-        return QDialog::Rejected;
-    }
-};
-
-void typeKey(QWidget *widget, QChar ch)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(widget, &release);
-}
-
 double msSince(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e6;
-}
-
-bool ownerExec(const QString &host, const QString &port, const QString &database,
-               const QString &sql)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), database);
-    db.setHostName(host);
-    if (!port.isEmpty())
-        db.setPort(port.toInt());
-    db.setDatabaseName(database);
-    db.setUserName(QStringLiteral("ZOLT"));
-    db.setPassword(benchPassword(host));
-    bool ok = db.open();
-    for (const QString &statement : KvSession::splitStatements(sql)) {
-        QSqlQuery q(db);
-        if (ok && !q.exec(statement)) {
-            std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()),
-                         qPrintable(statement));
-            ok = false;
-        }
-    }
-    if (!db.isOpen())
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(database);
-    return ok;
 }
 
 } // namespace
@@ -153,39 +96,18 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    QString conninfo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (conninfo.isEmpty()) {
-        const QString host = qEnvironmentVariable("KORVEL_TEST_PGHOST");
-        if (host.isEmpty()) {
-            std::fprintf(stderr, "give a libpq connection string or set KORVEL_TEST_PGHOST\n");
-            return 2;
-        }
-        conninfo = QStringLiteral("host=%1").arg(host);
-    }
-    const QString host = benchParam(conninfo, QStringLiteral("host"));
-    const QString port = benchParam(conninfo, QStringLiteral("port"));
-    const QString name = QString::fromLatin1(Database);
-    if (!ownerExec(host, port, QStringLiteral("postgres"),
-                   QStringLiteral("drop database if exists %1 with (force);"
-                                  "create database %1 template korvel_template")
-                       .arg(name)) ||
-        !ownerExec(host, port, name, QString::fromUtf8(Fill)))
+    const QString conninfo = benchConninfo(argc, argv);
+    if (conninfo.isEmpty())
+        return 2;
+    const BenchDatabase database(conninfo, Database);
+    if (!database.create(Fill))
         return 1;
 
     int result = 0;
     {
         KvSession session;
-        ConnectionParams params;
-        params.host = host;
-        params.port = port.toInt();
-        params.database = name;
-        params.userName = QStringLiteral("DEMO");
-        params.password = QStringLiteral("vyrt");
-        QString error;
-        if (!session.open(params, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!database.open(session))
             return 1;
-        }
 
         BenchPrompts prompts;
         Prompts *previous = Prompts::install(&prompts);
@@ -225,7 +147,7 @@ int main(int argc, char *argv[])
                 for (const QChar ch : Search) {
                     QElapsedTimer key;
                     key.start();
-                    typeKey(box, ch);
+                    benchTypeKey(box, ch);
                     tree->viewport()->repaint();
                     keys.push_back(msSince(key));
                 }
@@ -279,7 +201,6 @@ int main(int argc, char *argv[])
         std::printf("  the user's subtree list of that system (5,000 places)  %8.1f ms\n",
                     benchMedian(subtree));
     }
-    ownerExec(host, port, QStringLiteral("postgres"),
-              QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    database.drop();
     return result;
 }

@@ -7,7 +7,7 @@
 // password is never given on the command line: it comes from PGPASSWORD, else from the
 // owner's password file of a korvel-db cluster named by host.
 
-#include "BenchSupport.h"
+#include "BenchDatabase.h"
 #include "KV_ADODataSet.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DataSetModel.h"
@@ -104,15 +104,10 @@ void line(const char *what, double ms, double floor)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString conninfo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (conninfo.isEmpty()) {
-        const QString host = qEnvironmentVariable("KORVEL_TEST_PGHOST");
-        if (host.isEmpty()) {
-            std::fprintf(stderr, "give a libpq connection string or set KORVEL_TEST_PGHOST\n");
-            return 2;
-        }
-        conninfo = QStringLiteral("host=%1 dbname=korvel_template user=ZOLT").arg(host);
-    }
+    const QString conninfo =
+        benchConninfo(argc, argv, QStringLiteral("host=%1 dbname=korvel_template user=ZOLT"));
+    if (conninfo.isEmpty())
+        return 2;
     if (!benchParam(conninfo, QStringLiteral("password")).isEmpty()) {
         std::fprintf(stderr, "give the password in PGPASSWORD, not on the command line\n");
         return 2;

@@ -15,7 +15,8 @@
 // comes from PGPASSWORD, else from the cluster's owner file. The benchmark makes its own
 // database from korvel_template and drops it at the end.
 
-#include "BenchSupport.h"
+#include "BenchDatabase.h"
+#include "BenchPrompts.h"
 #include "InvoiceRules.h"
 #include "KV_ADODataSet.h"
 #include "KV_ClientDataSet.h"
@@ -104,57 +105,6 @@ select setval('zolt.constrobjinvoiceitem_seq', 10);
 analyze;
 )SQL";
 
-class BenchPrompts final : public Prompts
-{
-public:
-    std::function<int(QDialog *)> work;
-    double userMs = 0;
-
-    void message(Kind, const QString &text, const QString &) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    Answer ask(const QString &, int, Answer answer, const QString &) override { return answer; }
-    int execDialog(QDialog *dialog) override
-    {
-        dialog->show();
-        QApplication::processEvents();
-        dialog->repaint();
-        QElapsedTimer user;
-        user.start();
-        const int result = work(dialog);
-        userMs += user.nsecsElapsed() / 1e6;
-        return result;
-    }
-};
-
-bool ownerExec(const QString &host, const QString &port, const QString &database,
-               const QString &sql)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), database);
-    db.setHostName(host);
-    if (!port.isEmpty())
-        db.setPort(port.toInt());
-    db.setDatabaseName(database);
-    db.setUserName(QStringLiteral("ZOLT"));
-    db.setPassword(benchPassword(host));
-    bool ok = db.open();
-    for (const QString &statement : KvSession::splitStatements(sql)) {
-        QSqlQuery q(db);
-        if (ok && !q.exec(statement)) {
-            std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()),
-                         qPrintable(statement));
-            ok = false;
-        }
-    }
-    if (!db.isOpen())
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(database);
-    return ok;
-}
-
 // The scans of a list's statement with its parameters (":NAME") given: the plan's nodes that
 // read a table.
 QStringList scans(KvSession &session, TKV_ClientDataSet *list, const QString &param,
@@ -189,42 +139,22 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    QString conninfo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (conninfo.isEmpty()) {
-        const QString host = qEnvironmentVariable("KORVEL_TEST_PGHOST");
-        if (host.isEmpty()) {
-            std::fprintf(stderr, "give a libpq connection string or set KORVEL_TEST_PGHOST\n");
-            return 2;
-        }
-        conninfo = QStringLiteral("host=%1").arg(host);
-    }
-    const QString host = benchParam(conninfo, QStringLiteral("host"));
-    const QString port = benchParam(conninfo, QStringLiteral("port"));
-    const QString name = QString::fromLatin1(Database);
+    const QString conninfo = benchConninfo(argc, argv);
+    if (conninfo.isEmpty())
+        return 2;
+    const BenchDatabase database(conninfo, Database);
     QElapsedTimer fill;
     fill.start();
-    if (!ownerExec(host, port, QStringLiteral("postgres"),
-                   QStringLiteral("drop database if exists %1 with (force);"
-                                  "create database %1 template korvel_template")
-                       .arg(name)) ||
-        !ownerExec(host, port, name, QString::fromUtf8(Fill)))
+    if (!database.create(Fill))
         return 1;
     std::printf("data made in %.1f s\n", fill.nsecsElapsed() / 1e9);
 
     int result = 0;
     {
         KvSession session;
-        ConnectionParams params;
-        params.host = host;
-        params.port = port.toInt();
-        params.database = name;
-        params.userName = QStringLiteral("DEMO");
-        params.password = QStringLiteral("vyrt");
-        QString error;
-        if (!session.open(params, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!database.open(session))
             return 1;
-        }
+        QString error;
         BenchPrompts prompts;
         Prompts *previous = Prompts::install(&prompts);
         TKV_ClientDataSet items; // the invoice's items page stays empty here
@@ -269,7 +199,6 @@ int main(int argc, char *argv[])
                 auto *q = static_cast<TfrmIssueQuantity *>(dialog);
                 q->quantityEdit()->setText(QStringLiteral("2"));
                 q->accept();
-                return q->result();
             };
             t.restart();
             w.selectButton()->click();
@@ -306,7 +235,6 @@ int main(int argc, char *argv[])
         std::printf("  \"Выбор\" (dialog shown, issued, lists fetched, painted) %6.1f ms\n",
                     benchMedian(select));
     }
-    ownerExec(host, port, QStringLiteral("postgres"),
-              QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    database.drop();
     return result;
 }

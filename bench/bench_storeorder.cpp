@@ -15,7 +15,7 @@
 // database from korvel_template and drops it at the end.
 
 #include "AppVars.h"
-#include "BenchOwner.h"
+#include "BenchDatabase.h"
 #include "BenchPrompts.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
@@ -132,42 +132,21 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    QString conninfo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (conninfo.isEmpty()) {
-        const QString host = qEnvironmentVariable("KORVEL_TEST_PGHOST");
-        if (host.isEmpty()) {
-            std::fprintf(stderr, "give a libpq connection string or set KORVEL_TEST_PGHOST\n");
-            return 2;
-        }
-        conninfo = QStringLiteral("host=%1").arg(host);
-    }
-    const QString host = benchParam(conninfo, QStringLiteral("host"));
-    const QString port = benchParam(conninfo, QStringLiteral("port"));
-    const QString name = QString::fromLatin1(Database);
+    const QString conninfo = benchConninfo(argc, argv);
+    if (conninfo.isEmpty())
+        return 2;
+    const BenchDatabase database(conninfo, Database);
     QElapsedTimer fill;
     fill.start();
-    if (!ownerExec(host, port, QStringLiteral("postgres"),
-                   QStringLiteral("drop database if exists %1 with (force);"
-                                  "create database %1 template korvel_template")
-                       .arg(name)) ||
-        !ownerExec(host, port, name, QString::fromUtf8(Fill)))
+    if (!database.create(Fill))
         return 1;
     std::printf("data made in %.1f s\n", fill.nsecsElapsed() / 1e9);
 
     int result = 0;
     {
         KvSession session;
-        ConnectionParams params;
-        params.host = host;
-        params.port = port.toInt();
-        params.database = name;
-        params.userName = QStringLiteral("DEMO");
-        params.password = QStringLiteral("vyrt");
-        QString error;
-        if (!session.open(params, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!database.open(session))
             return 1;
-        }
         BenchPrompts prompts;
         Prompts *previous = Prompts::install(&prompts);
         TKV_ClientDataSet config;
@@ -273,7 +252,6 @@ int main(int argc, char *argv[])
         std::printf("  back to the list (saved, refetched, painted)            %8.1f ms\n",
                     benchMedian(back));
     }
-    ownerExec(host, port, QStringLiteral("postgres"),
-              QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    database.drop();
     return result;
 }

@@ -18,6 +18,7 @@
 // comes from PGPASSWORD, else from the owner's password file of a korvel-db cluster named by
 // host. The benchmark makes its own database from korvel_template and drops it at the end.
 
+#include "BenchDatabase.h"
 #include "BenchPrompts.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
@@ -112,72 +113,6 @@ const char *const Mismatches =
     "coalesce((select sum(quantity) from zolt.storeorderitem i where i.warecard_id = "
     "c.warecard_id), 0) - coalesce((select sum(quantity) from zolt.constrobjinvoiceitem i "
     "where i.warecard_id = c.warecard_id), 0)";
-
-QString param(const QString &conninfo, const QString &key)
-{
-    for (const QString &part : conninfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (part.startsWith(key + QLatin1Char('=')))
-            return part.mid(key.size() + 1);
-    }
-    return {};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// PGPASSWORD, else the first line of HOST/owner.password (a korvel-db cluster).
-QString ownerPassword(const QString &host)
-{
-    if (qEnvironmentVariableIsSet("PGPASSWORD"))
-        return qEnvironmentVariable("PGPASSWORD");
-    QFile file(QDir(host).filePath(QStringLiteral("owner.password")));
-    if (host.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readLine()).trimmed();
-}
-
-struct Owner
-{
-    QString host;
-    QString port;
-    QString password;
-
-    // Runs statements as the schema owner; the first value of the last one.
-    QVariant exec(const QString &database, const QString &sql) const
-    {
-        QVariant last;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), database);
-            db.setHostName(host);
-            if (!port.isEmpty())
-                db.setPort(port.toInt());
-            db.setDatabaseName(database);
-            db.setUserName(QStringLiteral("ZOLT"));
-            db.setPassword(password);
-            bool ok = db.open();
-            if (!ok)
-                std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-            for (const QString &statement : KvSession::splitStatements(sql)) {
-                QSqlQuery q(db);
-                if (ok && !q.exec(statement)) {
-                    std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()),
-                                 qPrintable(statement));
-                    ok = false;
-                }
-                if (ok && q.next())
-                    last = q.value(0);
-            }
-            if (!ok)
-                last = QStringLiteral("failed");
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(database);
-        return last;
-    }
-};
 
 // The per-card loop with the session's helpers: three queries per card, a write when the
 // value differs (an empty stored value is first set to 0), then the commit.
@@ -294,26 +229,14 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    QString conninfo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString conninfo = benchConninfo(argc, argv);
     const int runs = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
-    if (conninfo.isEmpty()) {
-        const QString host = qEnvironmentVariable("KORVEL_TEST_PGHOST");
-        if (host.isEmpty()) {
-            std::fprintf(stderr, "give a libpq connection string or set KORVEL_TEST_PGHOST\n");
-            return 2;
-        }
-        conninfo = QStringLiteral("host=%1").arg(host);
-    }
-    const QString host = param(conninfo, QStringLiteral("host"));
-    const Owner owner{host, param(conninfo, QStringLiteral("port")), ownerPassword(host)};
-    const QString name = QString::fromLatin1(Database);
+    if (conninfo.isEmpty())
+        return 2;
+    const BenchDatabase database(conninfo, Database);
     QElapsedTimer setup;
     setup.start();
-    if (owner.exec(QStringLiteral("postgres"),
-                   QStringLiteral("drop database if exists %1 with (force);"
-                                  "create database %1 template korvel_template")
-                       .arg(name)) == QStringLiteral("failed") ||
-        owner.exec(name, QString::fromUtf8(Fill)) == QStringLiteral("failed"))
+    if (!database.create(Fill))
         return 1;
     std::printf("data set: 100,000 cards, 300,000 receipts, 200,000 issues (%.1f s to build)\n",
                 setup.elapsed() / 1000.0);
@@ -321,22 +244,17 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         KvSession session;
-        ConnectionParams params;
-        params.host = owner.host;
-        params.port = owner.port.toInt();
-        params.database = name;
-        params.userName = QStringLiteral("DEMO");
-        params.password = QStringLiteral("vyrt");
-        QString error;
-        if (!session.open(params, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!database.open(session))
             return 1;
-        }
         const QString restart = QString::fromLatin1(Restart);
-        const QString mismatches = QString::fromLatin1(Mismatches);
-        const int stale = owner.exec(name, mismatches).toInt();
+        const auto offLedger = [&] {
+            QVariant count;
+            database.exec(QString::fromLatin1(Mismatches), &count);
+            return count.toInt();
+        };
+        const int stale = offLedger();
         const auto check = [&](const char *what) {
-            const int left = owner.exec(name, mismatches).toInt();
+            const int left = offLedger();
             if (left != 0) {
                 std::fprintf(stderr, "%s left %d cards off the ledger\n", what, left);
                 result = 1;
@@ -347,21 +265,21 @@ int main(int argc, char *argv[])
         int written = 0;
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
-            owner.exec(name, restart);
+            database.exec(restart);
             timer.start();
             if (!perCardLoopOnSession(session))
                 result = 1;
             loop.push_back(timer.nsecsElapsed() / 1e6);
             check("the per-card loop");
 
-            owner.exec(name, restart);
+            database.exec(restart);
             timer.restart();
             if (!perCardLoop(session.pgConnection()))
                 result = 1;
             floor.push_back(timer.nsecsElapsed() / 1e6);
             check("the per-card loop at its floor");
 
-            owner.exec(name, restart);
+            database.exec(restart);
             timer.restart();
             if (!RecalcAllWareCardQuantities(session, &written))
                 result = 1;
@@ -376,16 +294,16 @@ int main(int argc, char *argv[])
                     "of %d runs:\n",
                     stale, runs);
         std::printf("  per-card loop (3 queries per card, session helpers) %10.1f ms\n",
-                    median(loop));
+                    benchMedian(loop));
         std::printf("  per-card loop at its floor (prepared, bare libpq)  %10.1f ms\n",
-                    median(floor));
+                    benchMedian(floor));
         std::printf("  RecalcAllWareCardQuantities (set-based)             %10.1f ms  "
                     "(%d cards written)\n",
-                    median(set), written);
+                    benchMedian(set), written);
         std::printf("  ratio to the per-card loop                          %10.1f x\n",
-                    median(loop) / median(set));
+                    benchMedian(loop) / benchMedian(set));
         std::printf("  ratio to the loop at its floor                      %10.1f x\n",
-                    median(floor) / median(set));
+                    benchMedian(floor) / benchMedian(set));
 
         BenchPrompts prompts;
         Prompts *previous = Prompts::install(&prompts);
@@ -404,9 +322,8 @@ int main(int argc, char *argv[])
         std::printf("card window, median of %d runs:\n", runs);
         std::printf("  open on the list of %d cards (call to painted window) %8.1f ms "
                     "(first run %.1f ms)\n",
-                    rows, median(open), open.front());
+                    rows, benchMedian(open), open.front());
     }
-    owner.exec(QStringLiteral("postgres"),
-               QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    database.drop();
     return result;
 }

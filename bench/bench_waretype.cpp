@@ -5,10 +5,11 @@
 //
 //   bench_waretype ["host=/tmp/kvbench"]
 // Without an argument the server is KORVEL_TEST_PGHOST (a socket folder). The owner's password
-// comes from PGPASSWORD, else from the cluster's owner file, never from the command line. The benchmark makes
-// its own database from korvel_template and drops it at the end.
+// comes from PGPASSWORD, else from the cluster's owner file, never from the command line. The
+// benchmark makes its own database from korvel_template and drops it at the end.
 
-#include "BenchOwner.h"
+#include "BenchDatabase.h"
+#include "BenchKeys.h"
 #include "BenchPrompts.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,14 +54,6 @@ from generate_series(1, 5000) g;
 analyze zolt.waretype;
 )SQL";
 
-void typeKey(QWidget *widget, QChar ch)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(widget, &release);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -70,39 +62,18 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    QString conninfo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (conninfo.isEmpty()) {
-        const QString host = qEnvironmentVariable("KORVEL_TEST_PGHOST");
-        if (host.isEmpty()) {
-            std::fprintf(stderr, "give a libpq connection string or set KORVEL_TEST_PGHOST\n");
-            return 2;
-        }
-        conninfo = QStringLiteral("host=%1").arg(host);
-    }
-    const QString host = benchParam(conninfo, QStringLiteral("host"));
-    const QString port = benchParam(conninfo, QStringLiteral("port"));
-    const QString name = QString::fromLatin1(Database);
-    if (!ownerExec(host, port, QStringLiteral("postgres"),
-                   QStringLiteral("drop database if exists %1 with (force);"
-                                  "create database %1 template korvel_template")
-                       .arg(name)) ||
-        !ownerExec(host, port, name, QString::fromUtf8(Fill)))
+    const QString conninfo = benchConninfo(argc, argv);
+    if (conninfo.isEmpty())
+        return 2;
+    const BenchDatabase database(conninfo, Database);
+    if (!database.create(Fill))
         return 1;
 
     int result = 0;
     {
         KvSession session;
-        ConnectionParams params;
-        params.host = host;
-        params.port = port.toInt();
-        params.database = name;
-        params.userName = QStringLiteral("DEMO");
-        params.password = QStringLiteral("vyrt");
-        QString error;
-        if (!session.open(params, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!database.open(session))
             return 1;
-        }
 
         BenchPrompts prompts;
         Prompts *previous = Prompts::install(&prompts);
@@ -123,7 +94,7 @@ int main(int argc, char *argv[])
                 for (const QChar ch : Search) {
                     QElapsedTimer key;
                     key.start();
-                    typeKey(box, ch);
+                    benchTypeKey(box, ch);
                     grid->viewport()->repaint();
                     keys.push_back(key.nsecsElapsed() / 1e6);
                 }
@@ -148,11 +119,11 @@ int main(int argc, char *argv[])
                     benchMedian(open), open.front());
         std::printf("  search keystroke, \"%s\" typed: median %.2f ms, worst %.2f ms "
                     "(found \"%s\")\n",
-                    qPrintable(Search), benchMedian(keystroke), benchMedian(worstKey), qPrintable(found));
+                    qPrintable(Search), benchMedian(keystroke), benchMedian(worstKey),
+                    qPrintable(found));
         std::printf("  close                                                  %8.1f ms\n",
                     benchMedian(close));
     }
-    ownerExec(host, port, QStringLiteral("postgres"),
-              QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    database.drop();
     return result;
 }

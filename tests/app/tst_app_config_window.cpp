@@ -10,6 +10,7 @@
 #include "KvWindowRegistry.h"
 #include "ScriptedPrompts.h"
 #include "SessionHooks.h"
+#include "ShellFixture.h"
 #include "TestDatabase.h"
 #include "dmuDM.h"
 #include "dmuMainCfg.h"
@@ -48,19 +49,6 @@ INSERT INTO zolt.KINDOFWORK (KINDOFWORK_ID, DESCR) VALUES (1, 'Монтаж'), (
 INSERT INTO zolt.WAYOFWORK (WAYOFWORK_ID, DESCR) VALUES (1, 'Подряд'), (2, 'Хозспособ')
 )SQL";
 
-ScriptedPrompts::DialogHandler acceptSignIn()
-{
-    return [](QDialog *dialog) {
-        dialog->findChild<QLineEdit *>(QStringLiteral("edUserName"))
-            ->setText(QStringLiteral("DEMO"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("edUserPassword"))
-            ->setText(QStringLiteral("vyrt"));
-        dialog->findChild<QComboBox *>(QStringLiteral("cbxDatabase"))
-            ->setEditText(QStringLiteral("DEMO"));
-        return int(QDialog::Accepted);
-    };
-}
-
 // The label of the form row that holds the widget (alone, beside a button, or inside a field
 // made of both).
 QString labelOf(QWidget *window, QWidget *field)
@@ -90,7 +78,7 @@ QStringList itemsOf(const QComboBox *box)
 
 } // namespace
 
-class TstAppConfigWindow : public QObject
+class TstAppConfigWindow : public QObject, private ShellFixture
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -110,7 +98,6 @@ private Q_SLOTS:
     void exitWithChangedConfigurationAsksOnceAndEnds();
 
 private:
-    void createShell();
     void signIn();
     TfrmCFG *openConfig();
     QMdiSubWindow *configSubWindow() const;
@@ -126,10 +113,6 @@ private:
 
     TestDatabase m_db;
     QTemporaryDir m_dir;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TDMR> m_dmr;
-    std::unique_ptr<TDM> m_dm;
 };
 
 void TstAppConfigWindow::initTestCase()
@@ -154,27 +137,13 @@ void TstAppConfigWindow::init()
 
 void TstAppConfigWindow::cleanup()
 {
-    m_main.reset();
-    m_dm.reset();
-    m_dmr.reset();
-    m_prompts.reset();
-}
-
-void TstAppConfigWindow::createShell()
-{
-    m_main =
-        std::make_unique<TfrmMain>(StartParams{}, m_dir.filePath(QStringLiteral("settings.xml")));
-    ConnectionsPath = m_dir.filePath(QStringLiteral("CONNECTIONS")) + QLatin1Char('/');
-    m_dmr = std::make_unique<TDMR>();
-    m_dm = std::make_unique<TDM>(m_dmr.get());
-    InstallSessionHooks(*m_dm);
+    closeShell();
 }
 
 void TstAppConfigWindow::signIn()
 {
-    createShell();
-    m_prompts->onDialog(acceptSignIn());
-    m_main->show();
+    showShell(m_dir.filePath(QStringLiteral("CONNECTIONS")),
+              m_dir.filePath(QStringLiteral("settings.xml")));
     QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
     QTRY_VERIFY(m_dm->cdsMainCFG()->Active());
 }
@@ -227,7 +196,7 @@ void TstAppConfigWindow::firstSignInOpensConfigurationWithSavedRow()
     // Once the user has a row, signing in again leads nowhere but the main window.
     m_main->action(QStringLiteral("FileDatabaseConnect"))->trigger(); // out, closing it
     QTRY_VERIFY(!configSubWindow());
-    m_prompts->onDialog(acceptSignIn());
+    m_prompts->onDialog(signInAs());
     m_main.reset();
     m_dm.reset();
     m_dmr.reset();
@@ -260,7 +229,7 @@ void TstAppConfigWindow::workDateTypedInMainWindowSavedAtSignOut()
     QCOMPARE(workDate->text().trimmed(), QString()); // no row, no date shown
 
     // The next sign-in starts with today again.
-    m_prompts->onDialog(acceptSignIn());
+    m_prompts->onDialog(signInAs());
     m_main->action(QStringLiteral("FileDatabaseConnect"))->trigger();
     QVERIFY(m_dm->IsDatabaseConnected());
     QCOMPARE(workDate->date(), QDate::currentDate());

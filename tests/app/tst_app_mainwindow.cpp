@@ -9,6 +9,7 @@
 #include "KvWindowRegistry.h"
 #include "ScriptedPrompts.h"
 #include "SessionHooks.h"
+#include "ShellFixture.h"
 #include "TestDatabase.h"
 #include "dmuDM.h"
 #include "dmuRDM.h"
@@ -102,7 +103,7 @@ void typeText(QWidget *widget, const QString &text)
 
 } // namespace
 
-class TstAppMainWindow : public QObject
+class TstAppMainWindow : public QObject, private ShellFixture
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -132,10 +133,6 @@ private:
     QTemporaryDir m_dir;
     QString m_connections;
     QString m_settings;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TDMR> m_dmr;
-    std::unique_ptr<TDM> m_dm;
 };
 
 void TstAppMainWindow::initTestCase()
@@ -164,20 +161,12 @@ void TstAppMainWindow::init()
 
 void TstAppMainWindow::cleanup()
 {
-    m_main.reset();
-    m_dm.reset();
-    m_dmr.reset();
-    m_prompts.reset();
+    closeShell();
 }
 
 void TstAppMainWindow::createShell(const StartParams &params)
 {
-    // In the program's order: main window, server module, client module.
-    m_main = std::make_unique<TfrmMain>(params, m_settings);
-    ConnectionsPath = m_connections + QLatin1Char('/');
-    m_dmr = std::make_unique<TDMR>();
-    m_dm = std::make_unique<TDM>(m_dmr.get());
-    InstallSessionHooks(*m_dm);
+    ShellFixture::createShell(m_connections, m_settings, params);
 }
 
 QStringList TstAppMainWindow::windowList() const
@@ -556,15 +545,17 @@ void TstAppMainWindow::lostServerIsReportedAndSignInReconnects()
     {
         KvSession other;
         QVERIFY(other.open(m_db.params()));
-        QVERIFY(other.selectValue(QStringLiteral("select pg_terminate_backend(?)"), {pid}).toBool());
+        QVERIFY(
+            other.selectValue(QStringLiteral("select pg_terminate_backend(?)"), {pid}).toBool());
     }
     QVERIFY(!session.ExecSql(QStringLiteral("select 1")));
     QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO") + NoConnection);
     QVERIFY(!act("actStoreOrderList")->isEnabled());
     QCOMPARE(act("FileDatabaseConnect")->text(), QStringLiteral("Установить соединение ..."));
     QCOMPARE(m_prompts->texts(Prompts::Kind::Error).size(), 1);
-    QVERIFY(m_prompts->texts(Prompts::Kind::Error).first().startsWith(
-        QStringLiteral("Соединение с сервером БД потеряно.")));
+    QVERIFY(m_prompts->texts(Prompts::Kind::Error)
+                .first()
+                .startsWith(QStringLiteral("Соединение с сервером БД потеряно.")));
     QVERIFY(!session.ExecSql(QStringLiteral("select 1")));
     QCOMPARE(m_prompts->texts(Prompts::Kind::Error).size(), 1); // reported once
     // the windows stay, with whatever they hold

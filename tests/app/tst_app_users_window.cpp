@@ -10,6 +10,7 @@
 #include "KvWindowRegistry.h"
 #include "ScriptedPrompts.h"
 #include "SessionHooks.h"
+#include "ShellFixture.h"
 #include "TestDatabase.h"
 #include "dmuDM.h"
 #include "dmuRDM.h"
@@ -32,17 +33,6 @@ namespace {
 QString role(const QString &name)
 {
     return QStringLiteral("KVW%1_%2").arg(QCoreApplication::applicationPid()).arg(name);
-}
-
-ScriptedPrompts::DialogHandler signInAs(const QString &user, const QString &password)
-{
-    return [=](QDialog *dialog) {
-        dialog->findChild<QLineEdit *>(QStringLiteral("edUserName"))->setText(user);
-        dialog->findChild<QLineEdit *>(QStringLiteral("edUserPassword"))->setText(password);
-        dialog->findChild<QComboBox *>(QStringLiteral("cbxDatabase"))
-            ->setEditText(QStringLiteral("DEMO"));
-        return int(QDialog::Accepted);
-    };
 }
 
 // Fills the three fields of the password dialog and confirms it.
@@ -78,7 +68,7 @@ QStringList logins(TKV_ClientDataSet *users)
 
 } // namespace
 
-class TstAppUsersWindow : public QObject
+class TstAppUsersWindow : public QObject, private ShellFixture
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -108,10 +98,6 @@ private:
     QTemporaryDir m_dir;
     QStringList m_roles;
     int m_cases = 0;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TDMR> m_dmr;
-    std::unique_ptr<TDM> m_dm;
 };
 
 void TstAppUsersWindow::initTestCase()
@@ -136,10 +122,7 @@ void TstAppUsersWindow::init()
 
 void TstAppUsersWindow::cleanup()
 {
-    m_main.reset();
-    m_dm.reset();
-    m_dmr.reset();
-    m_prompts.reset();
+    closeShell();
 }
 
 void TstAppUsersWindow::cleanupTestCase()
@@ -151,14 +134,8 @@ void TstAppUsersWindow::cleanupTestCase()
 
 void TstAppUsersWindow::signIn(const QString &user, const QString &password)
 {
-    m_main =
-        std::make_unique<TfrmMain>(StartParams{}, m_dir.filePath(QStringLiteral("settings.xml")));
-    ConnectionsPath = m_dir.filePath(QStringLiteral("CONNECTIONS")) + QLatin1Char('/');
-    m_dmr = std::make_unique<TDMR>();
-    m_dm = std::make_unique<TDM>(m_dmr.get());
-    InstallSessionHooks(*m_dm);
-    m_prompts->onDialog(signInAs(user, password));
-    m_main->show();
+    showShell(m_dir.filePath(QStringLiteral("CONNECTIONS")),
+              m_dir.filePath(QStringLiteral("settings.xml")), signInAs(user, password));
     QTRY_VERIFY(m_dm->IsDatabaseConnected());
     QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
 }

@@ -2,14 +2,15 @@
 
 #include "KV_ClientDataSet.h"
 #include "KV_DBNavigator.h"
+#include "KV_DBTreeList.h"
 #include "ScriptedPrompts.h"
 #include "frmuGuide.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -105,4 +106,23 @@ inline QStringList values(TKV_ClientDataSet *list, const QString &field)
 inline QString current(TfrmGuide &w, const QString &field)
 {
     return w.list()->FieldByName(field)->AsString();
+}
+
+// Types into a box as a user would: focused, its text selected and typed over, then left.
+inline void typeAndLeave(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    typeText(edit, text);
+    leave(edit);
+}
+
+// A double click on the node of key, the tree expanded first.
+inline void doubleClickNode(TKV_DBTreeList *tree, const QVariant &key)
+{
+    tree->expandAll();
+    const QModelIndex node = tree->treeModel()->indexOfKey(key);
+    const QPoint at = tree->visualRect(node).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
 }

@@ -35,3 +35,11 @@ inline const QString StoreOrderFixture = QStringLiteral(
     "select setval('zolt.warecard_id_seq', 400);"
     "select setval('zolt.storeorder_id_seq', 500);"
     "select setval('zolt.storeorderitem_id_seq', 5000)");
+
+// DEMO's working configuration: own firm 1, store 1, supplier 5, 20 %, the current month.
+inline const QString DemoConfiguration = QStringLiteral(
+    "insert into zolt.app_user (user_id, status_id, login_name, valid_to) "
+    "values (7, 1, 'DEMO', date '4712-12-31');"
+    "insert into zolt.main_cfg (cfg_id, user_id, work_date, company_id, storage_place_id, "
+    "tax_percent, cur_id, periodfromtype, periodtotype, mainsupplier_id) "
+    "values (1, 7, current_date, 1, 1, 20, 112, 1, 1, 5)");

@@ -7,6 +7,7 @@
 #include "KvWindowRegistry.h"
 #include "ScriptedPrompts.h"
 #include "SessionHooks.h"
+#include "ShellFixture.h"
 #include "StartParams.h"
 #include "TestDatabase.h"
 #include "WarehouseRegistration.h"
@@ -27,7 +28,7 @@
 
 #include <memory>
 
-class TstWarehouseMainMenu : public QObject
+class TstWarehouseMainMenu : public QObject, private ShellFixture
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -43,10 +44,6 @@ private:
 
     TestDatabase m_db;
     QTemporaryDir m_dir;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TDMR> m_dmr;
-    std::unique_ptr<TDM> m_dm;
 };
 
 void TstWarehouseMainMenu::initTestCase()
@@ -54,25 +51,18 @@ void TstWarehouseMainMenu::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(m_db.isValid(), qPrintable(m_db.error()));
     const QString connections = m_dir.filePath(QStringLiteral("CONNECTIONS"));
-    QVERIFY(!m_db.writeUdl(connections, QStringLiteral("DEMO")).isEmpty());
+    QString error;
+    QVERIFY2(prepareDatabase(m_db, {}, connections, &error), qPrintable(error));
     registerWarehouse();
     m_prompts = std::make_unique<ScriptedPrompts>();
-    // In the program's order: main window, server module, client module; then sign in.
-    m_main = std::make_unique<TfrmMain>(StartParams{}, m_dir.filePath(QStringLiteral("s.xml")));
-    ConnectionsPath = connections + QLatin1Char('/');
-    m_dmr = std::make_unique<TDMR>();
-    m_dm = std::make_unique<TDM>(m_dmr.get());
-    InstallSessionHooks(*m_dm);
-    m_prompts->onDialog([](QDialog *) { return int(QDialog::Accepted); });
-    m_main->show();
+    showShell(connections, m_dir.filePath(QStringLiteral("s.xml")),
+              [](QDialog *) { return int(QDialog::Accepted); });
     QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
 }
 
 void TstWarehouseMainMenu::cleanupTestCase()
 {
-    m_main.reset();
-    m_dm.reset();
-    m_dmr.reset();
+    closeShell();
 }
 
 void TstWarehouseMainMenu::actionsOpenTheWindows_data()

@@ -13,8 +13,10 @@
 #include "KV_LIB.h"
 #include "KV_Report.h"
 #include "KvWindowRegistry.h"
+#include "PdfText.h"
 #include "ScriptedPrompts.h"
 #include "SessionHooks.h"
+#include "ShellFixture.h"
 #include "StartParams.h"
 #include "StoreOrderTestData.h"
 #include "TestDatabase.h"
@@ -34,65 +36,28 @@
 #include "uDocPage.h"
 #include "uPeriodActions.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 
-ScriptedPrompts::DialogHandler acceptSignIn()
-{
-    return [](QDialog *dialog) {
-        dialog->findChild<QLineEdit *>(QStringLiteral("edUserName"))
-            ->setText(QStringLiteral("DEMO"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("edUserPassword"))
-            ->setText(QStringLiteral("vyrt"));
-        dialog->findChild<QComboBox *>(QStringLiteral("cbxDatabase"))
-            ->setEditText(QStringLiteral("DEMO"));
-        return int(QDialog::Accepted);
-    };
-}
-
-// DEMO's working configuration, and two persons who measure.
-const QString Configuration = QStringLiteral(
-    "insert into zolt.app_user (user_id, status_id, login_name, valid_to) "
-    "values (7, 1, 'DEMO', date '4712-12-31');"
-    "insert into zolt.main_cfg (cfg_id, user_id, work_date, company_id, storage_place_id, "
-    "tax_percent, cur_id, periodfromtype, periodtotype, mainsupplier_id) "
-    "values (1, 7, current_date, 1, 1, 20, 112, 1, 1, 5);"
-    "insert into zolt.personnel (person_id, company_id, persname, valid_to) values "
-    "(4, 1, 'Мельник Олег Николаевич', date '4712-12-31'), "
-    "(3, 1, 'Жук Сергей Иванович', date '4712-12-31')");
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    typeText(edit, text);
-    leave(edit);
-}
+// Two persons who measure.
+const QString Measurers =
+    QStringLiteral("insert into zolt.personnel (person_id, company_id, persname, valid_to) values "
+                   "(4, 1, 'Мельник Олег Николаевич', date '4712-12-31'), "
+                   "(3, 1, 'Жук Сергей Иванович', date '4712-12-31')");
 
 QStringList labels(const QWidget *page)
 {
@@ -114,7 +79,7 @@ QStringList columnTexts(TKV_DBGridEh *grid, const QString &field)
 
 } // namespace
 
-class TstWarehouseQcWindow : public QObject
+class TstWarehouseQcWindow : public QObject, private CaseShellFixture
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -136,13 +101,6 @@ private:
     {
         return w->itemAction(QString::fromLatin1(name));
     }
-
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TDMR> m_dmr;
-    std::unique_ptr<TDM> m_dm;
 };
 
 void TstWarehouseQcWindow::initTestCase()
@@ -153,41 +111,20 @@ void TstWarehouseQcWindow::initTestCase()
 
 void TstWarehouseQcWindow::init()
 {
-    m_db = std::make_unique<TestDatabase>();
+    newCase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    QString error;
-    for (const QString &sql : {WareScratch::NomenclatureFixture, StoreOrderFixture, Configuration})
-        QVERIFY2(m_db->execAsOwner(sql, &error), qPrintable(error));
-    m_dir = std::make_unique<QTemporaryDir>();
-    const QString connections = m_dir->filePath(QStringLiteral("CONNECTIONS"));
-    QVERIFY(!m_db->writeUdl(connections, QStringLiteral("DEMO")).isEmpty());
-    m_prompts = std::make_unique<ScriptedPrompts>();
     QSettings(QStringLiteral("Tervalon"), QStringLiteral("korvel"))
         .remove(TFormPlacement::SettingsKey(QStringLiteral("frmStoreOrder")));
-    m_main = std::make_unique<TfrmMain>(StartParams{}, m_dir->filePath(QStringLiteral("s.xml")));
-    ConnectionsPath = connections + QLatin1Char('/');
-    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/");
-    m_dmr = std::make_unique<TDMR>();
-    m_dm = std::make_unique<TDM>(m_dmr.get());
-    InstallSessionHooks(*m_dm);
-    m_prompts->onDialog(acceptSignIn());
-    m_main->show();
+    QVERIFY(showShellOnCase(
+        {WareScratch::NomenclatureFixture, StoreOrderFixture, DemoConfiguration, Measurers}));
+    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/"); // after the main window's defaults
     QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
     QTRY_VERIFY(m_dm->cdsMainCFG()->Active());
 }
 
 void TstWarehouseQcWindow::cleanup()
 {
-    m_main.reset();
-    m_dm.reset();
-    m_dmr.reset();
-    m_prompts.reset();
-    const QString others = QStringLiteral(
-        "select count(*) from pg_stat_activity where datname = current_database() and pid <> "
-        "pg_backend_pid()");
-    for (int i = 0; i < 200 && m_db && m_db->valueAsOwner(others).toInt() > 0; ++i)
-        QThread::msleep(10);
-    m_db.reset();
+    closeCase();
 }
 
 TfrmStoreOrder *TstWarehouseQcWindow::openOrder(int order)
@@ -241,7 +178,7 @@ void TstWarehouseQcWindow::cableProtocolWindow()
         QCOMPARE(q.windowAction(QStringLiteral("actGenerateTests"))->toolTip(),
                  QStringLiteral("Сгенерировать тесты"));
         // 1000 m in sections of 345 m; "Тесты" twice doubles the rows.
-        type(edit("QUANTITY"), QStringLiteral("1000"));
+        typeAndLeave(edit("QUANTITY"), QStringLiteral("1000"));
         q.windowAction(QStringLiteral("actGenerateTests"))->trigger();
         QCOMPARE(columnTexts(q.rowsGrid(), QStringLiteral("PARAM1")),
                  (QStringList{"345", "345", "310"}));
@@ -320,7 +257,7 @@ void TstWarehouseQcWindow::formForOrder()
             QCOMPARE(c.temperatureEdit()->text(), QStringLiteral("20"));
             QCOMPARE(c.personBox()->currentText(), QStringLiteral("Жук Сергей Иванович"));
             if (confirm) {
-                type(c.temperatureEdit(), QStringLiteral("17.5"));
+                typeAndLeave(c.temperatureEdit(), QStringLiteral("17.5"));
                 c.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
             } else {
                 c.reject();
@@ -349,7 +286,7 @@ void TstWarehouseQcWindow::formForOrder()
         QCOMPARE(edit("STRPARAM2")->text(), QStringLiteral("отсутствует"));
         edit("MEASURINGDEVICE")->setFocus();
         SwitchKeyboardLayout(QStringLiteral("RU"));
-        type(edit("QUOTAVALUE"), QStringLiteral("30"));
+        typeAndLeave(edit("QUOTAVALUE"), QStringLiteral("30"));
         QCOMPARE(CurrentKeyboardLayout(), QStringLiteral("00000409"));
         p.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
     });

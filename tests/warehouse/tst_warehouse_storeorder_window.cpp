@@ -11,8 +11,10 @@
 #include "KV_LIB.h"
 #include "KV_PickListDelegate.h"
 #include "KvWindowRegistry.h"
+#include "PdfText.h"
 #include "ScriptedPrompts.h"
 #include "SessionHooks.h"
+#include "ShellFixture.h"
 #include "StartParams.h"
 #include "StoreOrderTestData.h"
 #include "TestDatabase.h"
@@ -38,59 +40,17 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <memory>
 
-namespace {
+namespace {} // namespace
 
-ScriptedPrompts::DialogHandler acceptSignIn()
-{
-    return [](QDialog *dialog) {
-        dialog->findChild<QLineEdit *>(QStringLiteral("edUserName"))
-            ->setText(QStringLiteral("DEMO"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("edUserPassword"))
-            ->setText(QStringLiteral("vyrt"));
-        dialog->findChild<QComboBox *>(QStringLiteral("cbxDatabase"))
-            ->setEditText(QStringLiteral("DEMO"));
-        return int(QDialog::Accepted);
-    };
-}
-
-// DEMO's working configuration: own firm 1, store 1, supplier 5, 20 %, the current month.
-const QString Configuration = QStringLiteral(
-    "insert into zolt.app_user (user_id, status_id, login_name, valid_to) "
-    "values (7, 1, 'DEMO', date '4712-12-31');"
-    "insert into zolt.main_cfg (cfg_id, user_id, work_date, company_id, storage_place_id, "
-    "tax_percent, cur_id, periodfromtype, periodtotype, mainsupplier_id) "
-    "values (1, 7, current_date, 1, 1, 20, 112, 1, 1, 5)");
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Types into a box as a user would, then leaves it.
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    typeText(edit, text);
-    leave(edit);
-}
-
-} // namespace
-
-class TstWarehouseStoreOrderWindow : public QObject
+class TstWarehouseStoreOrderWindow : public QObject, private CaseShellFixture
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -111,13 +71,6 @@ private:
     // The next two modal windows: the nomenclature (choosing the ware) and the item dialog,
     // filled by fill and confirmed (unless fill says otherwise).
     void onItemDialogs(int ware, std::function<bool(TfrmStoreOrderItem &)> fill);
-
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TDMR> m_dmr;
-    std::unique_ptr<TDM> m_dm;
 };
 
 void TstWarehouseStoreOrderWindow::initTestCase()
@@ -129,44 +82,21 @@ void TstWarehouseStoreOrderWindow::initTestCase()
 void TstWarehouseStoreOrderWindow::init()
 {
     // A database of its own for each case, signed in through the main window.
-    m_db = std::make_unique<TestDatabase>();
+    newCase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    QString error;
-    for (const QString &sql : {WareScratch::NomenclatureFixture, StoreOrderFixture, Configuration})
-        QVERIFY2(m_db->execAsOwner(sql, &error), qPrintable(error));
-    m_dir = std::make_unique<QTemporaryDir>();
-    const QString connections = m_dir->filePath(QStringLiteral("CONNECTIONS"));
-    QVERIFY(!m_db->writeUdl(connections, QStringLiteral("DEMO")).isEmpty());
-    m_prompts = std::make_unique<ScriptedPrompts>();
     // Nothing kept from earlier runs (placement, the list's layout).
     QSettings(QStringLiteral("Tervalon"), QStringLiteral("korvel"))
         .remove(TFormPlacement::SettingsKey(QStringLiteral("frmStoreOrder")));
-    m_main = std::make_unique<TfrmMain>(StartParams{}, m_dir->filePath(QStringLiteral("s.xml")));
-    ConnectionsPath = connections + QLatin1Char('/');
-    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/");
-    m_dmr = std::make_unique<TDMR>();
-    m_dm = std::make_unique<TDM>(m_dmr.get());
-    InstallSessionHooks(*m_dm);
-    m_prompts->onDialog(acceptSignIn());
-    m_main->show();
+    QVERIFY(
+        showShellOnCase({WareScratch::NomenclatureFixture, StoreOrderFixture, DemoConfiguration}));
+    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/"); // after the main window's defaults
     QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
     QTRY_VERIFY(m_dm->cdsMainCFG()->Active());
 }
 
 void TstWarehouseStoreOrderWindow::cleanup()
 {
-    m_main.reset();
-    m_dm.reset();
-    m_dmr.reset();
-    m_prompts.reset();
-    // The program's server process ends a moment after its connection closed; the database
-    // can be dropped once it has.
-    const QString others = QStringLiteral(
-        "select count(*) from pg_stat_activity where datname = current_database() and pid <> "
-        "pg_backend_pid()");
-    for (int i = 0; i < 200 && m_db && m_db->valueAsOwner(others).toInt() > 0; ++i)
-        QThread::msleep(10);
-    m_db.reset();
+    closeCase();
 }
 
 TfrmStoreOrder *TstWarehouseStoreOrderWindow::openWindow(int parameter)
@@ -220,20 +150,20 @@ void TstWarehouseStoreOrderWindow::roadOfOneReceipt()
              QStringLiteral("BYB"));
     QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("edtStoreOrderNo"))->text(),
              QStringLiteral("13"));
-    type(w->findChild<QLineEdit *>(QStringLiteral("edtRelatedDoc")),
-         QStringLiteral("ТТН ГА 4120999"));
+    typeAndLeave(w->findChild<QLineEdit *>(QStringLiteral("edtRelatedDoc")),
+                 QStringLiteral("ТТН ГА 4120999"));
 
     // Two items through the item dialog.
     onItemDialogs(101, [](TfrmStoreOrderItem &d) {
-        type(d.priceEdit(), QStringLiteral("2.50"));
-        type(d.quantityEdit(), QStringLiteral("120.5"));
+        typeAndLeave(d.priceEdit(), QStringLiteral("2.50"));
+        typeAndLeave(d.quantityEdit(), QStringLiteral("120.5"));
         return true;
     });
     w->itemAction(QStringLiteral("actInsertWareItem"))->trigger();
     QCOMPARE(w->windowTitle(), QStringLiteral("Приходный ордер №13"));
     onItemDialogs(103, [](TfrmStoreOrderItem &d) {
-        type(d.priceEdit(), QStringLiteral("1250"));
-        type(d.quantityEdit(), QStringLiteral("3"));
+        typeAndLeave(d.priceEdit(), QStringLiteral("1250"));
+        typeAndLeave(d.quantityEdit(), QStringLiteral("3"));
         d.taxBox()->setCurrentIndex(0); // "без НДС", chosen as a user does
         Q_EMIT d.taxBox()->activated(0);
         return true;
@@ -311,10 +241,10 @@ void TstWarehouseStoreOrderWindow::itemDialogRefusesBadInput()
     // "Отмена" leaves neither item nor card.
     m_prompts->answer(Prompts::No);
     onItemDialogs(102, [](TfrmStoreOrderItem &d) {
-        type(d.priceEdit(), QStringLiteral("1x,5y"));
+        typeAndLeave(d.priceEdit(), QStringLiteral("1x,5y"));
         // The letters never reached the box; the comma reads as the decimal point.
         [&] { QCOMPARE(d.priceEdit()->text(), QStringLiteral("1.5")); }();
-        type(d.quantityEdit(), QStringLiteral("-2"));
+        typeAndLeave(d.quantityEdit(), QStringLiteral("-2"));
         d.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
         [&] { QVERIFY(d.result() != QDialog::Accepted); }();
         d.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
@@ -332,8 +262,8 @@ void TstWarehouseStoreOrderWindow::itemDialogRefusesBadInput()
     m_prompts->clear();
     m_prompts->answer(Prompts::Yes);
     onItemDialogs(101, [](TfrmStoreOrderItem &d) {
-        type(d.priceEdit(), QStringLiteral("2.5"));
-        type(d.quantityEdit(), QStringLiteral("-3"));
+        typeAndLeave(d.priceEdit(), QStringLiteral("2.5"));
+        typeAndLeave(d.quantityEdit(), QStringLiteral("-3"));
         return true;
     });
     w->itemAction(QStringLiteral("actInsertWareItem"))->trigger();
@@ -490,7 +420,7 @@ void TstWarehouseStoreOrderWindow::closeAsksAboutPendingEdit()
     w->periodActions()->SetPeriodKind(0);
     QVERIFY(w->LocateDocument(401));
     w->action(daEdit)->trigger();
-    type(w->findChild<QLineEdit *>(QStringLiteral("edtNotice")), QStringLiteral("Сверено"));
+    typeAndLeave(w->findChild<QLineEdit *>(QStringLiteral("edtNotice")), QStringLiteral("Сверено"));
     m_prompts->answer(Prompts::Yes);
     w->action(daClose)->trigger();
     QTRY_VERIFY(m_main->mdiArea()->subWindowList().isEmpty());

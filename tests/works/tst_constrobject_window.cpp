@@ -37,15 +37,6 @@ QAction *bodyAction(TfrmConstrObject &w, const char *name)
     return w.body()->action(QString::fromLatin1(name));
 }
 
-void doubleClickNode(TKV_DBTreeList *tree, const QVariant &key)
-{
-    tree->expandAll();
-    const QModelIndex node = tree->treeModel()->indexOfKey(key);
-    const QPoint at = tree->visualRect(node).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-}
-
 // The rows of a list as "a:b:c" of the fields' texts, separated by "|".
 QString rows(TKV_ClientDataSet *list, const QStringList &fields)
 {

@@ -13,8 +13,10 @@
 #include "KV_LIB.h"
 #include "KV_SumInWords.h"
 #include "KvWindowRegistry.h"
+#include "PdfText.h"
 #include "ScriptedPrompts.h"
 #include "SessionHooks.h"
+#include "ShellFixture.h"
 #include "StartParams.h"
 #include "StoreOrderTestData.h"
 #include "TestDatabase.h"
@@ -39,48 +41,16 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-ScriptedPrompts::DialogHandler acceptSignIn()
-{
-    return [](QDialog *dialog) {
-        dialog->findChild<QLineEdit *>(QStringLiteral("edUserName"))
-            ->setText(QStringLiteral("DEMO"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("edUserPassword"))
-            ->setText(QStringLiteral("vyrt"));
-        dialog->findChild<QComboBox *>(QStringLiteral("cbxDatabase"))
-            ->setEditText(QStringLiteral("DEMO"));
-        return int(QDialog::Accepted);
-    };
-}
-
-// DEMO's working configuration: own firm 1, store 1, supplier 5, 20 %, the current month.
-const QString Configuration = QStringLiteral(
-    "insert into zolt.app_user (user_id, status_id, login_name, valid_to) "
-    "values (7, 1, 'DEMO', date '4712-12-31');"
-    "insert into zolt.main_cfg (cfg_id, user_id, work_date, company_id, storage_place_id, "
-    "tax_percent, cur_id, periodfromtype, periodtotype, mainsupplier_id) "
-    "values (1, 7, current_date, 1, 1, 20, 112, 1, 1, 5)");
-
-// The PDF's text in the order it was drawn: a table cell's lines stay together.
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // A script of the schema folder without its psql commands (lines starting with "\\").
 QString readScript(const QString &name)
@@ -106,7 +76,7 @@ void onQuantity(ScriptedPrompts &prompts, const QString &offered, const QString 
 
 } // namespace
 
-class TstWorksInvoiceWindow : public QObject
+class TstWorksInvoiceWindow : public QObject, private CaseShellFixture
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -128,13 +98,6 @@ private:
     QString owner(const QString &sql) const { return m_db->valueAsOwner(sql).toString(); }
     // Prints the current invoice to a PDF and answers its text (blanks simplified).
     QString printed(TfrmConstrObjInvoice *w, const QString &pdf);
-
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TDMR> m_dmr;
-    std::unique_ptr<TDM> m_dm;
 };
 
 void TstWorksInvoiceWindow::initTestCase()
@@ -145,10 +108,8 @@ void TstWorksInvoiceWindow::initTestCase()
 
 void TstWorksInvoiceWindow::init()
 {
-    m_db = std::make_unique<TestDatabase>();
+    newCase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_prompts = std::make_unique<ScriptedPrompts>();
     // Nothing kept from earlier runs (placement, the list's layout).
     QSettings(QStringLiteral("Tervalon"), QStringLiteral("korvel"))
         .remove(TFormPlacement::SettingsKey(QStringLiteral("frmConstrObjInvoice")));
@@ -156,39 +117,15 @@ void TstWorksInvoiceWindow::init()
 
 bool TstWorksInvoiceWindow::signIn(const QStringList &fixtures)
 {
-    QString error;
-    for (const QString &sql : fixtures) {
-        if (!m_db->execAsOwner(sql, &error)) {
-            qWarning("%s", qPrintable(error));
-            return false;
-        }
-    }
-    const QString connections = m_dir->filePath(QStringLiteral("CONNECTIONS"));
-    if (m_db->writeUdl(connections, QStringLiteral("DEMO")).isEmpty())
+    if (!showShellOnCase(fixtures))
         return false;
-    m_main = std::make_unique<TfrmMain>(StartParams{}, m_dir->filePath(QStringLiteral("s.xml")));
-    ConnectionsPath = connections + QLatin1Char('/');
-    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/");
-    m_dmr = std::make_unique<TDMR>();
-    m_dm = std::make_unique<TDM>(m_dmr.get());
-    InstallSessionHooks(*m_dm);
-    m_prompts->onDialog(acceptSignIn());
-    m_main->show();
+    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/"); // after the main window's defaults
     return QTest::qWaitFor([this] { return m_dm->cdsMainCFG()->Active(); }, 10000);
 }
 
 void TstWorksInvoiceWindow::cleanup()
 {
-    m_main.reset();
-    m_dm.reset();
-    m_dmr.reset();
-    m_prompts.reset();
-    const QString others = QStringLiteral(
-        "select count(*) from pg_stat_activity where datname = current_database() and pid <> "
-        "pg_backend_pid()");
-    for (int i = 0; i < 200 && m_db && m_db->valueAsOwner(others).toInt() > 0; ++i)
-        QThread::msleep(10);
-    m_db.reset();
+    closeCase();
 }
 
 TfrmConstrObjInvoice *TstWorksInvoiceWindow::openWindow()
@@ -208,13 +145,14 @@ QString TstWorksInvoiceWindow::printed(TfrmConstrObjInvoice *w, const QString &p
     if (!preview || !preview->view()->exportPdf(pdf))
         return {};
     preview->close();
-    return pdfText(pdf).simplified();
+    // The text in the order it was drawn: a table cell's lines stay together.
+    return pdfText(pdf, QStringLiteral("-raw")).simplified();
 }
 
 void TstWorksInvoiceWindow::roadOfOneIssue()
 {
     QVERIFY(signIn(
-        {WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, Configuration}));
+        {WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, DemoConfiguration}));
     TfrmConstrObjInvoice *w = openWindow();
     QVERIFY(w);
     QCOMPARE(w->objectName(), QStringLiteral("frmConstrObjInvoice"));
@@ -336,7 +274,7 @@ void TstWorksInvoiceWindow::selectionAsksBeforeIssuingMore()
     QFETCH(int, answer);
     QFETCH(QString, after);
     QVERIFY(signIn(
-        {WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, Configuration}));
+        {WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, DemoConfiguration}));
     TfrmConstrObjInvoice *w = openWindow();
     QVERIFY(w);
     w->periodActions()->SetPeriodKind(0);
@@ -377,7 +315,7 @@ void TstWorksInvoiceWindow::invoiceWithoutObjectIsRefused()
     QFETCH(int, answer);
     QFETCH(bool, onList);
     QVERIFY(signIn(
-        {WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, Configuration}));
+        {WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, DemoConfiguration}));
     TfrmConstrObjInvoice *w = openWindow();
     QVERIFY(w);
     w->action(daInsert)->trigger();
@@ -419,7 +357,7 @@ void TstWorksInvoiceWindow::printedTotalInWords()
                        "constrobjinvoice_id = 901")
             .arg(amount);
     QVERIFY(signIn({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture,
-                    Configuration, item}));
+                    DemoConfiguration, item}));
     TfrmConstrObjInvoice *w = openWindow();
     QVERIFY(w);
     w->periodActions()->SetPeriodKind(0);

@@ -8,6 +8,7 @@
 #include "KvWindowRegistry.h"
 #include "ScriptedPrompts.h"
 #include "SessionHooks.h"
+#include "ShellFixture.h"
 #include "StartParams.h"
 #include "TestDatabase.h"
 #include "WorksRegistration.h"
@@ -26,7 +27,7 @@
 
 #include <memory>
 
-class TstWorksMainMenu : public QObject
+class TstWorksMainMenu : public QObject, private ShellFixture
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -39,10 +40,6 @@ private Q_SLOTS:
 private:
     TestDatabase m_db;
     QTemporaryDir m_dir;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TDMR> m_dmr;
-    std::unique_ptr<TDM> m_dm;
 };
 
 void TstWorksMainMenu::initTestCase()
@@ -50,29 +47,22 @@ void TstWorksMainMenu::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(m_db.isValid(), qPrintable(m_db.error()));
     const QString connections = m_dir.filePath(QStringLiteral("CONNECTIONS"));
-    QVERIFY(!m_db.writeUdl(connections, QStringLiteral("DEMO")).isEmpty());
-    QVERIFY(m_db.execAsOwner(QStringLiteral(
+    const QString patterns = QStringLiteral(
         "insert into zolt.patterngroup (patterngroup_id, descr) values (1, 'Жилые дома');"
         "insert into zolt.sw_pattern (sw_pattern_id, descr, patterngroup_id) values "
-        "(1, 'Дом', 1)")));
+        "(1, 'Дом', 1)");
+    QString error;
+    QVERIFY2(prepareDatabase(m_db, {patterns}, connections, &error), qPrintable(error));
     registerWorks();
     m_prompts = std::make_unique<ScriptedPrompts>();
-    // In the program's order: main window, server module, client module; then sign in.
-    m_main = std::make_unique<TfrmMain>(StartParams{}, m_dir.filePath(QStringLiteral("s.xml")));
-    ConnectionsPath = connections + QLatin1Char('/');
-    m_dmr = std::make_unique<TDMR>();
-    m_dm = std::make_unique<TDM>(m_dmr.get());
-    InstallSessionHooks(*m_dm);
-    m_prompts->onDialog([](QDialog *) { return int(QDialog::Accepted); });
-    m_main->show();
+    showShell(connections, m_dir.filePath(QStringLiteral("s.xml")),
+              [](QDialog *) { return int(QDialog::Accepted); });
     QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
 }
 
 void TstWorksMainMenu::cleanupTestCase()
 {
-    m_main.reset();
-    m_dm.reset();
-    m_dmr.reset();
+    closeShell();
 }
 
 void TstWorksMainMenu::actionsShowTheGuides_data()

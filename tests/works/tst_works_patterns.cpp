@@ -53,16 +53,6 @@ QAction *patternAction(TfrmSWPattern &w, const char *name)
     return w.body()->action(QString::fromLatin1(name));
 }
 
-// A double click on a group of the tree.
-void doubleClickNode(TKV_DBTreeList *tree, const QVariant &key)
-{
-    tree->expandAll();
-    const QModelIndex node = tree->treeModel()->indexOfKey(key);
-    const QPoint at = tree->visualRect(node).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-}
-
 // The texts of a tool bar's or menu's actions, in order ("|" for a separator).
 QStringList actionTexts(const QList<QAction *> &actions)
 {
