@@ -1,5 +1,6 @@
 #include "DbUpgrade.h"
 
+#include "DbCatalogue.h"
 #include "DbVersion.h"
 #include "KV_ServerMessages.h"
 #include "KV_db.h"
@@ -7,13 +8,6 @@
 namespace {
 
 using When = DbUpgradeStep::When;
-
-const QString ColumnCountSql =
-    QStringLiteral("select count(*) from pg_catalog.pg_attribute a "
-                   "join pg_catalog.pg_class c on c.oid = a.attrelid "
-                   "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-                   "where n.nspname = 'zolt' and c.relname = ? and a.attname = ? and a.attnum > 0 "
-                   "and not a.attisdropped");
 
 DbUpgradeStep step(int number, const QString &stamp, const QString &title,
                    const DbUpgradeCheck &check, const QStringList &statements)
@@ -97,22 +91,17 @@ QString stepFailure(const DbUpgradeStep &s, const QString &why)
 
 DbUpgradeCheck DbUpgradeCheck::TableMissing(const QString &table)
 {
-    return {QStringLiteral("select count(*) from pg_catalog.pg_class c "
-                           "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-                           "where n.nspname = 'zolt' and c.relname = ? "
-                           "and c.relkind in ('r', 'p')"),
-            {table.toLower()},
-            When::CountIsZero};
+    return {ZoltTableCountSql, {table.toLower()}, When::CountIsZero};
 }
 
 DbUpgradeCheck DbUpgradeCheck::ColumnMissing(const QString &table, const QString &column)
 {
-    return {ColumnCountSql, {table.toLower(), column.toLower()}, When::CountIsZero};
+    return {ZoltColumnCountSql, {table.toLower(), column.toLower()}, When::CountIsZero};
 }
 
 DbUpgradeCheck DbUpgradeCheck::ColumnPresent(const QString &table, const QString &column)
 {
-    return {ColumnCountSql, {table.toLower(), column.toLower()}, When::CountIsPositive};
+    return {ZoltColumnCountSql, {table.toLower(), column.toLower()}, When::CountIsPositive};
 }
 
 DbUpgradeCheck DbUpgradeCheck::IndexMissing(const QString &index)

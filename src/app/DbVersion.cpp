@@ -1,21 +1,10 @@
 #include "DbVersion.h"
 
+#include "DbCatalogue.h"
 #include "DbUpgrade.h"
 #include "KV_db.h"
 
 namespace {
-
-const QString TableCountSql =
-    QStringLiteral("select count(*) from pg_catalog.pg_class c "
-                   "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-                   "where n.nspname = 'zolt' and c.relname = ? and c.relkind in ('r', 'p')");
-
-const QString ColumnCountSql =
-    QStringLiteral("select count(*) from pg_catalog.pg_attribute a "
-                   "join pg_catalog.pg_class c on c.oid = a.attrelid "
-                   "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-                   "where n.nspname = 'zolt' and c.relname = ? and a.attname = ? and a.attnum > 0 "
-                   "and not a.attisdropped");
 
 // Stamps are compared as numbers; a stamp that is no number counts as older than any.
 const QString StampCountSql =
@@ -50,7 +39,7 @@ bool CountRows(KvSession &session, const QString &sql, const QVariantList &value
 bool ZoltTableExists(KvSession &session, const QString &table, bool &exists, QString *error)
 {
     qint64 count = 0;
-    if (!CountRows(session, TableCountSql, {table.toLower()}, count, error))
+    if (!CountRows(session, ZoltTableCountSql, {table.toLower()}, count, error))
         return false;
     exists = count > 0;
     return true;
@@ -60,7 +49,7 @@ bool ZoltColumnExists(KvSession &session, const QString &table, const QString &c
                       QString *error)
 {
     qint64 count = 0;
-    if (!CountRows(session, ColumnCountSql, {table.toLower(), column.toLower()}, count, error))
+    if (!CountRows(session, ZoltColumnCountSql, {table.toLower(), column.toLower()}, count, error))
         return false;
     exists = count > 0;
     return true;

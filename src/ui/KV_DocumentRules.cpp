@@ -87,6 +87,26 @@ QString WorkingPeriodCaption()
     return PeriodCaption(PeriodFrom > ZeroDate ? PeriodFrom : QDate(), PeriodTo);
 }
 
+bool RecalcStoredSum(KvSession &session, const QString &totalSql, const QString &table,
+                     const QString &keyColumn, const QVariant &key, const QString &sumColumn,
+                     const QString &what, QString *error)
+{
+    const KvExecResult total = session.execute(totalSql, {key});
+    if (!total.ok) {
+        if (error)
+            *error = total.message;
+        return false;
+    }
+    bool ok = false;
+    const KvDecimal sum = KvDecimal::fromString(total.firstValue, &ok);
+    if (!ok) {
+        if (error)
+            *error = what + QStringLiteral(" не прочитана: ") + total.firstValue;
+        return false;
+    }
+    return WriteStoredSums(session, table, keyColumn, key, {{sumColumn, sum}}, error);
+}
+
 bool WriteStoredSums(KvSession &session, const QString &table, const QString &keyColumn,
                      const QVariant &key, const QList<KvStoredSum> &sums, QString *error)
 {

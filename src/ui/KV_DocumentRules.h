@@ -59,6 +59,13 @@ struct KvStoredSum
 bool WriteStoredSums(KvSession &session, const QString &table, const QString &keyColumn,
                      const QVariant &key, const QList<KvStoredSum> &sums, QString *error = nullptr);
 
+// Recomputes one stored sum of a document row: totalSql (the key bound once) answers the new
+// value, written by WriteStoredSums. A total that is no number is refused with
+// "<what> не прочитана: <text>".
+bool RecalcStoredSum(KvSession &session, const QString &totalSql, const QString &table,
+                     const QString &keyColumn, const QVariant &key, const QString &sumColumn,
+                     const QString &what, QString *error = nullptr);
+
 // Deletes a document and what depends on it: runs the statements in order, each with the key
 // bound to every "?" it holds, all in one unit of work (all or nothing); more may be done in
 // the same unit by the caller before it commits. False with *error naming the failing

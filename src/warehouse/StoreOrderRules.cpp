@@ -194,20 +194,9 @@ bool FindOrCreateWareCard(KvSession &session, QVariant &wareCardId, QVariant &ta
 
 bool RecalcStoreOrderSum(KvSession &session, const QVariant &orderId, QString *error)
 {
-    const KvExecResult total = session.execute(OrderTotalSql, {orderId});
-    if (!total.ok) {
-        fail(error, total.message);
-        return false;
-    }
-    bool ok = false;
-    const KvDecimal sum = KvDecimal::fromString(total.firstValue, &ok);
-    if (!ok) {
-        fail(error, QStringLiteral("Сумма ордера не прочитана: ") + total.firstValue);
-        return false;
-    }
-    return WriteStoredSums(session, QStringLiteral("ZOLT.StoreOrder"),
-                           QStringLiteral("StoreOrder_Id"), orderId,
-                           {{QStringLiteral("OrderSum"), sum}}, error);
+    return RecalcStoredSum(session, OrderTotalSql, QStringLiteral("ZOLT.StoreOrder"),
+                           QStringLiteral("StoreOrder_Id"), orderId, QStringLiteral("OrderSum"),
+                           QStringLiteral("Сумма ордера"), error);
 }
 
 bool DeleteStoreOrder(KvSession &session, const QVariant &orderId, QString *error)

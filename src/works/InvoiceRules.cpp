@@ -143,20 +143,9 @@ bool InvoiceComplete(const TKV_ClientDataSet &invoices)
 
 bool RecalcInvoiceSum(KvSession &session, const QVariant &invoiceId, QString *error)
 {
-    const KvExecResult total = session.execute(InvoiceTotalSql, {invoiceId});
-    if (!total.ok) {
-        fail(error, total.message);
-        return false;
-    }
-    bool ok = false;
-    const KvDecimal sum = KvDecimal::fromString(total.firstValue, &ok);
-    if (!ok) {
-        fail(error, QStringLiteral("Сумма накладной не прочитана: ") + total.firstValue);
-        return false;
-    }
-    return WriteStoredSums(session, QStringLiteral("ZOLT.ConstrObjInvoice"),
+    return RecalcStoredSum(session, InvoiceTotalSql, QStringLiteral("ZOLT.ConstrObjInvoice"),
                            QStringLiteral("ConstrObjInvoice_Id"), invoiceId,
-                           {{QStringLiteral("InvoiceSum"), sum}}, error);
+                           QStringLiteral("InvoiceSum"), QStringLiteral("Сумма накладной"), error);
 }
 
 QString OverIssueQuestion(const KvDecimal &left)
