@@ -28,8 +28,8 @@ enum class KvReconcileAction { Skip, Abort, Merge, Correct, Cancel, Refresh };
 
 struct KvUpdateError
 {
-    QString Message; // the server's message, or "Record changed by another user"
-    QString Context; // the server's detail, when it gave one
+    QString Message;  // the server's message, or "Record changed by another user"
+    QString Context;  // the server's detail, when it gave one
     QString SqlState; // the server's SQLSTATE of the refusal (empty when it never answered)
     // The connection was lost: the row was not refused, it could not be sent.
     bool ConnectionLost = false;
@@ -325,3 +325,10 @@ private:
     friend struct KvClientDataSetPrivate;
     std::unique_ptr<KvClientDataSetPrivate> d;
 };
+
+// Whether a row of the list is being edited or entered (a null list is not).
+inline bool IsEditing(const TKV_ClientDataSet *list)
+{
+    return list &&
+           (list->State() == KvDataSetState::Edit || list->State() == KvDataSetState::Insert);
+}

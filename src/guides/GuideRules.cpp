@@ -320,12 +320,6 @@ void RefuseBadRow(TKV_ClientDataSet &list, const QString &other)
     }
 }
 
-bool IsEditingRow(const TKV_ClientDataSet &list)
-{
-    const KvDataSetState state = list.State();
-    return state == KvDataSetState::Edit || state == KvDataSetState::Insert;
-}
-
 bool SameGuideKey(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())

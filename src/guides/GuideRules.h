@@ -95,9 +95,6 @@ QString TextWidthError(const TKV_ClientDataSet &list);
 // than its column or, failing that, when other names a further error.
 void RefuseBadRow(TKV_ClientDataSet &list, const QString &other = {});
 
-// Whether the list is editing or inserting a row.
-bool IsEditingRow(const TKV_ClientDataSet &list);
-
 // Whether two keys name the same row: both null, or the same whole number however they
 // travel (integer, double, text).
 bool SameGuideKey(const QVariant &a, const QVariant &b);

@@ -63,12 +63,6 @@ KvField *KvListFields::lookup(const char *name, const char *label, KvFieldType t
     return field;
 }
 
-bool IsEditing(const TKV_ClientDataSet *list)
-{
-    return list &&
-           (list->State() == KvDataSetState::Edit || list->State() == KvDataSetState::Insert);
-}
-
 bool RefuseLongTexts(TKV_ClientDataSet &list)
 {
     const QString error = TextWidthError(list);

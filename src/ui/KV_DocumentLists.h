@@ -43,9 +43,6 @@ private:
     QString m_decimalFormat;
 };
 
-// Whether the list is being edited or a row is being inserted.
-bool IsEditing(const TKV_ClientDataSet *list);
-
 // Before a post: when a text is longer than its field (TextWidthError), the user is told and
 // the post is stopped; true then.
 bool RefuseLongTexts(TKV_ClientDataSet &list);

@@ -13,11 +13,6 @@ namespace {
 // The zero date of the first platform's date type: dates before it count as empty.
 const QDate ZeroDate(1899, 12, 30);
 
-bool editing(const TKV_ClientDataSet &list)
-{
-    return list.State() == KvDataSetState::Edit || list.State() == KvDataSetState::Insert;
-}
-
 void fail(QString *error, const QString &text)
 {
     if (error)
@@ -43,7 +38,7 @@ void KeepDocumentInPeriod(TKV_ClientDataSet &documents, const QString &dateField
                           const QDate &today)
 {
     KvField *field = documents.FindField(dateField);
-    if (!field || !editing(documents))
+    if (!field || !IsEditing(&documents))
         return;
     QDate date = field->AsDate();
     if (!date.isValid() || date < ZeroDate) {

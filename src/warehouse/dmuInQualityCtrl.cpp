@@ -76,11 +76,6 @@ void saveAtOnce(TKV_ClientDataSet &ds)
     ds.setAutoEdit(true);
 }
 
-bool editing(const TKV_ClientDataSet *ds)
-{
-    return ds->State() == KvDataSetState::Edit || ds->State() == KvDataSetState::Insert;
-}
-
 } // namespace
 
 TdmInQualityCtrl::TdmInQualityCtrl(KvSession &session, QObject *parent)
@@ -175,7 +170,7 @@ bool TdmInQualityCtrl::OpenForItem(const QualityItem &item)
 void TdmInQualityCtrl::CloseAll()
 {
     for (TKV_ClientDataSet *ds : {m_rows, m_protocols}) {
-        if (editing(ds))
+        if (IsEditing(ds))
             ds->Post();
     }
     m_rows->Close();
@@ -188,9 +183,9 @@ bool TdmInQualityCtrl::GenerateTests(QualityRandom &random)
     if (!m_protocols->Active() || m_protocols->IsEmpty())
         return false;
     KvBusyCursor busy;
-    if (editing(m_protocols) && !m_protocols->Post())
+    if (IsEditing(m_protocols) && !m_protocols->Post())
         return false;
-    if (editing(m_rows) && !m_rows->Post())
+    if (IsEditing(m_rows) && !m_rows->Post())
         return false;
     QString error;
     const bool done =

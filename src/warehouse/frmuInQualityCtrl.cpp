@@ -81,11 +81,6 @@ TColumnEh column(const char *field, const char *title)
     return c;
 }
 
-bool editing(const TKV_ClientDataSet *ds)
-{
-    return ds->State() == KvDataSetState::Edit || ds->State() == KvDataSetState::Insert;
-}
-
 QString templateFor(int kind)
 {
     return kind == QualityKind::Cable ? QStringLiteral("InQualityCtrlCable.frf")
@@ -300,7 +295,7 @@ void TfrmInQualityCtrl::PreviewQualityControl()
 {
     Q_EMIT m_data->cdsInQualityCtrl()->updateRecord();
     for (TKV_ClientDataSet *ds : {m_data->cdsInQualityCtrl(), m_data->cdsInQ_Ctrl_Item()}) {
-        if (editing(ds) && !ds->Post())
+        if (IsEditing(ds) && !ds->Post())
             return;
     }
     TKV_Report report;

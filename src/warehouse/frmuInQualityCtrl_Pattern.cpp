@@ -45,11 +45,6 @@ const PatternField AmplifierFields[] = {
     {"Диапазон работы АРУ", "STRPARAM2", false},
 };
 
-bool editing(const TKV_ClientDataSet *ds)
-{
-    return ds->State() == KvDataSetState::Edit || ds->State() == KvDataSetState::Insert;
-}
-
 } // namespace
 
 TfrmInQualityCtrl_Pattern::TfrmInQualityCtrl_Pattern(KvSession &session, QWidget *parent)
@@ -135,7 +130,7 @@ QWidget *TfrmInQualityCtrl_Pattern::currentPage() const
 void TfrmInQualityCtrl_Pattern::done(int result)
 {
     TKV_ClientDataSet *patterns = m_data->cdsInQualityCtrl_Pattern();
-    if (patterns->Active() && editing(patterns)) {
+    if (patterns->Active() && IsEditing(patterns)) {
         if (result == QDialog::Accepted) {
             Q_EMIT patterns->updateRecord(); // what the boxes hold goes into the pattern
             if (!patterns->Post())

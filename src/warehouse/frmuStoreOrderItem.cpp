@@ -33,11 +33,6 @@ void numbersOnly(QLineEdit *edit, bool negative)
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
 }
 
-bool editing(const TKV_ClientDataSet *ds)
-{
-    return ds->State() == KvDataSetState::Edit || ds->State() == KvDataSetState::Insert;
-}
-
 } // namespace
 
 TfrmStoreOrderItem::TfrmStoreOrderItem(KvSession &session, TKV_ClientDataSet *items,
@@ -128,7 +123,7 @@ bool TfrmStoreOrderItem::Execute()
 
 void TfrmStoreOrderItem::keepChoice()
 {
-    if (editing(m_memory))
+    if (IsEditing(m_memory))
         m_memory->Post();
     m_wareType = m_memory->FieldValue(QStringLiteral("WareType_Id"));
     const QVariant tax = m_memory->FieldValue(QStringLiteral("TaxPercent"));
@@ -137,7 +132,7 @@ void TfrmStoreOrderItem::keepChoice()
 
 void TfrmStoreOrderItem::ChooseWareType()
 {
-    if (!editing(m_memory) && !(m_memory->IsEmpty() ? m_memory->Append() : m_memory->Edit()))
+    if (!IsEditing(m_memory) && !(m_memory->IsEmpty() ? m_memory->Append() : m_memory->Edit()))
         return;
     m_memory->FieldByName(QStringLiteral("TaxPercent"))->setValue(m_defaultTax);
     const QVariant shown = m_memory->FieldValue(QStringLiteral("WareType_Id"));
@@ -160,7 +155,7 @@ void TfrmStoreOrderItem::done(int result)
 bool TfrmStoreOrderItem::confirmable()
 {
     Q_EMIT m_items->updateRecord(); // what the boxes hold goes into the item
-    if (editing(m_memory))
+    if (IsEditing(m_memory))
         m_memory->Post();
     if (m_memory->FieldValue(QStringLiteral("WareType_Id")).isNull()) {
         ShowError(QStringLiteral("Не выбран товар"));

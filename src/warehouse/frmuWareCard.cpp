@@ -78,12 +78,6 @@ QList<TColumnEh> cardColumns()
             column(CardNo, "№ карт.", 70, false)};
 }
 
-bool editing(const TKV_ClientDataSet *cards)
-{
-    const KvDataSetState state = cards->State();
-    return state == KvDataSetState::Edit || state == KvDataSetState::Insert;
-}
-
 } // namespace
 
 TfrmWareCard::TfrmWareCard(KvSession &session, TKV_ClientDataSet *cfg, QWidget *parent)
@@ -221,9 +215,9 @@ QWidget *TfrmWareCard::createListPage()
     m_nav->OnRefreshBtnClick = [this](TKV_DBNavigator *) { RecalcCurrent(); };
     m_toolBar->addWidget(m_nav);
     m_toolBar->addSeparator();
-    for (const char *name : {"actProperties", "actNullFilter", "actGroupPanel",
-                             "actRecalcCurrentWareQua", "actRecalcWareQuantityAll", "",
-                             "actSelectItem", "actClose"}) {
+    for (const char *name :
+         {"actProperties", "actNullFilter", "actGroupPanel", "actRecalcCurrentWareQua",
+          "actRecalcWareQuantityAll", "", "actSelectItem", "actClose"}) {
         if (*name)
             m_toolBar->addAction(action(QString::fromLatin1(name)));
         else
@@ -290,7 +284,7 @@ void TfrmWareCard::updateActions()
     action(QStringLiteral("actRecalcCurrentWareQua"))->setEnabled(any);
     action(QStringLiteral("actRecalcWareQuantityAll"))->setEnabled(open);
     action(QStringLiteral("actSelectItem"))->setEnabled(m_picking);
-    action(QStringLiteral("actWareTypeGuide"))->setEnabled(open && editing(list));
+    action(QStringLiteral("actWareTypeGuide"))->setEnabled(open && IsEditing(list));
 }
 
 QVariant TfrmWareCard::Pick(const QVariant &wareCardId, bool picking)
@@ -396,7 +390,7 @@ void TfrmWareCard::EditRecord()
     }
     if (!cardPageShown())
         showCardPage();
-    if (!editing(list))
+    if (!IsEditing(list))
         list->Edit();
     m_cardPage->wareTypeBox()->setFocus();
 }
@@ -472,7 +466,7 @@ void TfrmWareCard::SelectItem()
 void TfrmWareCard::WareTypeGuide()
 {
     TKV_ClientDataSet *list = cards();
-    if (!list->Active() || !editing(list))
+    if (!list->Active() || !IsEditing(list))
         return;
     const QVariant current = list->FieldValue(WareTypeId);
     const QVariant chosen = PickWareType(m_data->session(), current);

@@ -61,12 +61,6 @@ TGuideView wareTypeView(TdmWareType &data)
     return v;
 }
 
-bool editing(const TKV_ClientDataSet *list)
-{
-    const KvDataSetState state = list->State();
-    return state == KvDataSetState::Edit || state == KvDataSetState::Insert;
-}
-
 } // namespace
 
 TfrmWareType::TfrmWareType(KvSession &session, QWidget *parent)
@@ -135,7 +129,7 @@ void TfrmWareType::updateActions()
 {
     TKV_ClientDataSet *wares = list();
     const bool open = wares->Active();
-    m_measureGuide->setEnabled(open && editing(wares));
+    m_measureGuide->setEnabled(open && IsEditing(wares));
     m_pattern->setEnabled(open && !wares->IsEmpty() &&
                           HasIncomingControl(wares->FieldValue(WareFields::WareKindId)));
 }
@@ -162,7 +156,7 @@ void TfrmWareType::PrepareShow()
 void TfrmWareType::ChooseMeasure()
 {
     TKV_ClientDataSet *wares = list();
-    if (!wares->Active() || !editing(wares))
+    if (!wares->Active() || !IsEditing(wares))
         return;
     KvField *measure = wares->FieldByName(WareFields::MeasureId);
     const QVariant current = measure->Value();

@@ -145,7 +145,7 @@ void TSubWareKindPanel::InsertRecord()
     if (!m_list->Active() || !m_list->CanModify() || !m_kinds->Active() || m_kinds->IsEmpty())
         return;
     // A kind still being entered is saved first: its sub-kinds need it.
-    if (IsEditingRow(*m_kinds) && !m_kinds->Post())
+    if (IsEditing(m_kinds) && !m_kinds->Post())
         return;
     if (m_list->Append())
         m_grid->setFocus();
@@ -153,7 +153,7 @@ void TSubWareKindPanel::InsertRecord()
 
 void TSubWareKindPanel::EditRecord()
 {
-    if (!m_list->Active() || m_list->IsEmpty() || IsEditingRow(*m_list))
+    if (!m_list->Active() || m_list->IsEmpty() || IsEditing(m_list))
         return;
     if (m_list->Edit())
         m_grid->setFocus();
@@ -178,7 +178,7 @@ void TSubWareKindPanel::DeleteRecord()
 
 void TSubWareKindPanel::ChooseMeasure()
 {
-    if (!IsEditingRow(*m_list))
+    if (!IsEditing(m_list))
         return;
     KvField *measure = m_list->FieldByName(WareFields::MeasureId);
     const QVariant current = measure->Value();

@@ -289,7 +289,7 @@ bool TdmConstrObject::InsertPart()
 {
     if (!m_parts->Active() || !m_parts->CanModify() || CurrentId().isNull())
         return false;
-    if (IsEditingRow(*m_objects) && !m_objects->Post())
+    if (IsEditing(m_objects) && !m_objects->Post())
         return false;
     return m_parts->Append();
 }
@@ -305,7 +305,7 @@ bool TdmConstrObject::DeletePart()
 
 bool TdmConstrObject::SetPartSubWareKind(const QVariant &subWareKindId)
 {
-    if (!IsEditingRow(*m_parts))
+    if (!IsEditing(m_parts))
         return false;
     const QVariant kind = m_subKinds->Lookup(SubWareKindId, subWareKindId, WareKindId);
     if (!kind.isValid())

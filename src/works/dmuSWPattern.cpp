@@ -108,7 +108,7 @@ void TdmSWPattern::ReopenGroups()
 
 bool TdmSWPattern::SetPatternGroup(const QVariant &groupId)
 {
-    if (!IsEditingRow(*m_patterns) || groupId.isNull() ||
+    if (!IsEditing(m_patterns) || groupId.isNull() ||
         SameGuideKey(groupId, m_patterns->FieldValue(WorksFields::PatternGroupId)))
         return false;
     if (!m_patterns->FieldByName(WorksFields::PatternGroupId)->setValue(groupId))
@@ -136,12 +136,12 @@ bool TdmSWPattern::InsertItem()
         m_patterns->IsEmpty())
         return false;
     // A pattern still being entered is saved first: its items need it.
-    if (IsEditingRow(*m_patterns) && !m_patterns->Post())
+    if (IsEditing(m_patterns) && !m_patterns->Post())
         return false;
     return m_items->Append();
 }
 
 bool TdmSWPattern::SetItemSubWareKind(const QVariant &subWareKindId)
 {
-    return IsEditingRow(*m_items) && AssignSubWareKind(*m_items, *m_subKinds, subWareKindId);
+    return IsEditing(m_items) && AssignSubWareKind(*m_items, *m_subKinds, subWareKindId);
 }

@@ -254,7 +254,7 @@ void TRequiredPartsPanel::EditRecord()
 {
     updateActions();
     TKV_ClientDataSet *parts = m_data->cdsRequiredPart();
-    if (!m_actions.at(1)->isEnabled() || IsEditingRow(*parts))
+    if (!m_actions.at(1)->isEnabled() || IsEditing(parts))
         return;
     if (parts->Edit())
         m_parts->setFocus();

@@ -176,7 +176,7 @@ void TSWPatternItemsPanel::InsertRecord()
 void TSWPatternItemsPanel::EditRecord()
 {
     TKV_ClientDataSet *items = m_data->cdsSWPatternItem();
-    if (!m_actions.at(1)->isEnabled() || IsEditingRow(*items))
+    if (!m_actions.at(1)->isEnabled() || IsEditing(items))
         return;
     if (items->Edit())
         m_grid->setFocus();

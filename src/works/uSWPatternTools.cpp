@@ -122,7 +122,7 @@ void TSWPatternTools::updateActions()
     TKV_ClientDataSet *patterns = m_data->cdsSW_Pattern();
     const bool open = patterns->Active();
     m_clone->setEnabled(open && patterns->CanModify() && !patterns->IsEmpty());
-    m_groupGuide->setEnabled(open && IsEditingRow(*patterns));
+    m_groupGuide->setEnabled(open && IsEditing(patterns));
 }
 
 void TSWPatternTools::showGroupPanel(bool on)
@@ -175,7 +175,7 @@ void TSWPatternTools::ClonePattern()
 void TSWPatternTools::ChoosePatternGroup()
 {
     TKV_ClientDataSet *patterns = m_data->cdsSW_Pattern();
-    if (!m_groupGuide->isEnabled() || !IsEditingRow(*patterns))
+    if (!m_groupGuide->isEnabled() || !IsEditing(patterns))
         return;
     const QVariant current = patterns->FieldValue(WorksFields::PatternGroupId);
     m_data->SetPatternGroup(PickPatternGroup(m_body->session(), current));
