@@ -224,12 +224,13 @@ bool DeleteAppUser(KvSession &session, qint64 userId, QString *error)
         return false;
     KvUnitOfWork work(session);
     QList<KvStatement> statements;
-    for (const char *table :
-         {"Tmp_ConstrObjLst", "EventLog", "UsrOper_Lst", "UsrGr_Lst", "App_User"}) {
-        statements.append(
-            {QStringLiteral("delete from ZOLT.%1 where User_Id = ?").arg(QLatin1String(table)),
-             {userId}});
-    }
+    for (const QString &sql :
+         {QStringLiteral("delete from ZOLT.Tmp_ConstrObjLst where User_Id = ?"),
+          QStringLiteral("delete from ZOLT.EventLog where User_Id = ?"),
+          QStringLiteral("delete from ZOLT.UsrOper_Lst where User_Id = ?"),
+          QStringLiteral("delete from ZOLT.UsrGr_Lst where User_Id = ?"),
+          QStringLiteral("delete from ZOLT.App_User where User_Id = ?")})
+        statements.append({sql, {userId}});
     const KvExecResult result = session.executeBatch(statements);
     return finishWork(session, work, result.ok, refusal(result), error);
 }

@@ -79,6 +79,9 @@ TfrmAppUsers::TfrmAppUsers(KvSession &session, QWidget *parent)
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction *act : {actNewSystemUser, actNewUser, actDelUser, actUserProperties, actCloseForm})
         ToolBar1->addAction(act);
+    // The tool bar names the two additions more fully than the menu does.
+    actNewSystemUser->setIconText(QStringLiteral("Добавить новового пользователя системной БД"));
+    actNewUser->setIconText(QStringLiteral("Добавить пользователя системы"));
 
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("pages"));

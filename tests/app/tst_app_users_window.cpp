@@ -26,6 +26,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -177,6 +179,17 @@ void TstAppUsersWindow::menuOpensUsersWindow()
     QVERIFY(users->actNewUser->isEnabled());
     QVERIFY(users->actDelUser->isEnabled());
     QCOMPARE(users->actNewUser->shortcut(), QKeySequence(Qt::Key_Insert));
+    // The tool bar's fuller names; the menu keeps the actions' captions.
+    auto *bar = users->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    QVERIFY(bar);
+    auto buttonText = [bar](QAction *a) {
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+        return button ? button->text() : QString();
+    };
+    QCOMPARE(buttonText(users->actNewSystemUser),
+             QStringLiteral("Добавить новового пользователя системной БД"));
+    QCOMPARE(buttonText(users->actNewUser), QStringLiteral("Добавить пользователя системы"));
+    QCOMPARE(users->actNewUser->text(), QStringLiteral("Добавить пользователя "));
 
     // Opened read-only: no adding or deleting.
     m_main->OpenChildWindow(QStringLiteral("TfrmAppUsers"), 0);
