@@ -315,7 +315,7 @@ void TstConstrObjectWindow::detailedInformation()
     });
     PickConstrObject(s.session, QVariant(), 0);
     QVERIFY(detail);
-    QCOMPARE(s.subtreeList(SignedInUserId()), QStringLiteral("1111,1112,1113"));
+    QCOMPARE(s.subtreeList(s.session.signedInUserId()), QStringLiteral("1111,1112,1113"));
 }
 
 void TstConstrObjectWindow::childWindowReadOnly_data()
