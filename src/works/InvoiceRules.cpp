@@ -8,6 +8,7 @@
 #include "KV_db.h"
 #include "WareCardStock.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -82,13 +83,34 @@ bool recalcCardAndPart(KvSession &session, const QVariant &card, const QVariant 
     return true;
 }
 
-// The keys of a ","-separated text; an empty text gives none.
+// The keys of a ","-separated text in ascending order (the order rows are locked in); an
+// empty text gives none.
 QVariantList keys(const QString &text)
 {
-    QVariantList result;
+    QList<qint64> numbers;
     for (const QString &key : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        result << key.toLongLong();
+        numbers << key.toLongLong();
+    std::sort(numbers.begin(), numbers.end());
+    QVariantList result;
+    for (const qint64 key : std::as_const(numbers))
+        result << key;
     return result;
+}
+
+// Locks rows of a table in the order given.
+bool lockRows(KvSession &session, const QString &table, const QString &keyColumn,
+              const QVariantList &keys, QString *error)
+{
+    const QString sql =
+        QStringLiteral("select 1 from %1 where %2 = ? for no key update").arg(table, keyColumn);
+    for (const QVariant &key : keys) {
+        const KvExecResult locked = session.execute(sql, {key});
+        if (!locked.ok) {
+            fail(error, locked.message);
+            return false;
+        }
+    }
+    return true;
 }
 
 QVariant key(const QString &text)
@@ -300,6 +322,19 @@ bool DeleteInvoiceItem(KvSession &session, const QVariant &itemId, QString *erro
 bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error)
 {
     KvUnitOfWork work(session);
+    // The cards and parts its items are on are locked before the invoice, in the order every
+    // recomputation keeps (KV_DocumentRules.h); items issued meanwhile from other cards are
+    // committed already, so their cards wait on nobody.
+    const KvExecResult before = session.execute(InvoiceItemsSql, {invoiceId});
+    if (!before.ok) {
+        fail(error, before.message);
+        return false;
+    }
+    if (!lockRows(session, QStringLiteral("ZOLT.WareCard"), QStringLiteral("WareCard_Id"),
+                  keys(before.firstValue.section(QLatin1Char('|'), 0, 0)), error) ||
+        !lockRows(session, QStringLiteral("ZOLT.RequiredPart"), QStringLiteral("RequiredPart_Id"),
+                  keys(before.firstValue.section(QLatin1Char('|'), 1, 1)), error))
+        return false;
     const KvExecResult locked = session.execute(LockInvoiceSql, {invoiceId});
     if (!locked.ok) {
         fail(error, locked.message);
