@@ -6,6 +6,7 @@
 #include "KV_LIB.h"
 #include "KV_db.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -151,6 +152,48 @@ bool WriteStoredSums(KvSession &session, const QString &table, const QString &ke
         return false;
     }
     return work.commit();
+}
+
+namespace {
+
+QVariantList ascending(QList<qint64> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    QVariantList result;
+    for (const qint64 key : std::as_const(keys))
+        result << key;
+    return result;
+}
+
+} // namespace
+
+QVariantList AscendingKeys(const QString &text)
+{
+    QList<qint64> keys;
+    for (const QString &key : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        keys << key.toLongLong();
+    return ascending(keys);
+}
+
+bool LockRowsInOrder(KvSession &session, const QString &table, const QString &keyColumn,
+                     const QVariantList &keys, QString *error)
+{
+    QList<qint64> numbers;
+    for (const QVariant &key : keys) {
+        if (!key.isNull())
+            numbers << key.toLongLong();
+    }
+    const QString sql =
+        QStringLiteral("select 1 from %1 where %2 = ? for no key update").arg(table, keyColumn);
+    for (const QVariant &key : ascending(numbers)) {
+        const KvExecResult locked = session.execute(sql, {key});
+        if (!locked.ok) {
+            fail(error, locked.message);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool RunDeleteCascade(KvSession &session, const QStringList &statements, const QVariant &key,

@@ -78,6 +78,15 @@ bool WriteStoredSums(KvSession &session, const QString &table, const QString &ke
                      const QVariant &key, const KvComputeSums &compute,
                      QString *error = nullptr);
 
+// Locks rows of a table (FOR NO KEY UPDATE) in ascending keys, each once; null keys skipped.
+// For an operation that must hold several rows before it changes items (see the order above).
+bool LockRowsInOrder(KvSession &session, const QString &table, const QString &keyColumn,
+                     const QVariantList &keys, QString *error = nullptr);
+
+// The keys of a ","-separated text (as string_agg gives them) in ascending order, each once:
+// the order rows are locked and recomputed in. An empty text gives none.
+QVariantList AscendingKeys(const QString &text);
+
 // Recomputes one stored sum of a document row by WriteStoredSums: totalSql (the key bound
 // once) answers the new value. A total that is no number is refused with
 // "<what> не прочитана: <text>".

@@ -9,8 +9,6 @@
 
 #include <QSqlQuery>
 
-#include <algorithm>
-
 namespace {
 
 void fail(QString *why, const QString &text)
@@ -275,26 +273,21 @@ bool DeleteConstrObject(KvSession &session, const QVariant &objectId, QString *w
         fail(why, error);
         return false;
     }
-    // Ascending keys: the order rows are locked in (KV_DocumentRules.h).
-    const auto ascending = [](const QString &text) {
-        QList<qint64> keys;
-        for (const QString &key : text.split(u',', Qt::SkipEmptyParts))
-            keys << key.toLongLong();
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    };
-    const QList<qint64> cards = ascending(touched.value(0).toString());
-    const QList<qint64> invoices = ascending(touched.value(1).toString());
+    const QVariantList cards = AscendingKeys(touched.value(0).toString());
+    const QVariantList invoices = AscendingKeys(touched.value(1).toString());
     touched.finish();
-    if (!RunDeleteCascade(session, DeleteObjectSql, objectId, why))
+    // The cards before the cascade takes the parts' rows: the order of KV_DocumentRules.h.
+    if (!LockRowsInOrder(session, QStringLiteral("ZOLT.WareCard"), QStringLiteral("WareCard_Id"),
+                         cards, why) ||
+        !RunDeleteCascade(session, DeleteObjectSql, objectId, why))
         return false;
-    for (const qint64 card : cards) {
+    for (const QVariant &card : cards) {
         if (!RecalcWareCardQuantity(session, card)) {
             fail(why, QStringLiteral("Остаток карточки не пересчитан"));
             return false;
         }
     }
-    for (const qint64 invoice : invoices) {
+    for (const QVariant &invoice : invoices) {
         if (!RecalcInvoiceSum(session, invoice, why))
             return false;
     }

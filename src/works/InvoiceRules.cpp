@@ -8,7 +8,6 @@
 #include "KV_db.h"
 #include "WareCardStock.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -79,36 +78,6 @@ bool recalcCardAndPart(KvSession &session, const QVariant &card, const QVariant 
     if (!part.isNull() && !RecalcRequiredPartQuantity(session, part)) {
         fail(error, QStringLiteral("не удалось пересчитать установленное количество"));
         return false;
-    }
-    return true;
-}
-
-// The keys of a ","-separated text in ascending order (the order rows are locked in); an
-// empty text gives none.
-QVariantList keys(const QString &text)
-{
-    QList<qint64> numbers;
-    for (const QString &key : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        numbers << key.toLongLong();
-    std::sort(numbers.begin(), numbers.end());
-    QVariantList result;
-    for (const qint64 key : std::as_const(numbers))
-        result << key;
-    return result;
-}
-
-// Locks rows of a table in the order given.
-bool lockRows(KvSession &session, const QString &table, const QString &keyColumn,
-              const QVariantList &keys, QString *error)
-{
-    const QString sql =
-        QStringLiteral("select 1 from %1 where %2 = ? for no key update").arg(table, keyColumn);
-    for (const QVariant &key : keys) {
-        const KvExecResult locked = session.execute(sql, {key});
-        if (!locked.ok) {
-            fail(error, locked.message);
-            return false;
-        }
     }
     return true;
 }
@@ -330,10 +299,11 @@ bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error
         fail(error, before.message);
         return false;
     }
-    if (!lockRows(session, QStringLiteral("ZOLT.WareCard"), QStringLiteral("WareCard_Id"),
-                  keys(before.firstValue.section(QLatin1Char('|'), 0, 0)), error) ||
-        !lockRows(session, QStringLiteral("ZOLT.RequiredPart"), QStringLiteral("RequiredPart_Id"),
-                  keys(before.firstValue.section(QLatin1Char('|'), 1, 1)), error))
+    if (!LockRowsInOrder(session, QStringLiteral("ZOLT.WareCard"), QStringLiteral("WareCard_Id"),
+                         AscendingKeys(before.firstValue.section(QLatin1Char('|'), 0, 0)), error) ||
+        !LockRowsInOrder(session, QStringLiteral("ZOLT.RequiredPart"),
+                         QStringLiteral("RequiredPart_Id"),
+                         AscendingKeys(before.firstValue.section(QLatin1Char('|'), 1, 1)), error))
         return false;
     const KvExecResult locked = session.execute(LockInvoiceSql, {invoiceId});
     if (!locked.ok) {
@@ -345,8 +315,8 @@ bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error
         fail(error, items.message);
         return false;
     }
-    const QVariantList cards = keys(items.firstValue.section(QLatin1Char('|'), 0, 0));
-    const QVariantList parts = keys(items.firstValue.section(QLatin1Char('|'), 1, 1));
+    const QVariantList cards = AscendingKeys(items.firstValue.section(QLatin1Char('|'), 0, 0));
+    const QVariantList parts = AscendingKeys(items.firstValue.section(QLatin1Char('|'), 1, 1));
     if (!RunDeleteCascade(session, DeleteInvoiceSql, invoiceId, error))
         return false;
     for (const QVariant &card : cards) {
