@@ -213,9 +213,11 @@ bool DeleteStoreOrder(KvSession &session, const QVariant &orderId, QString *erro
     while (cards.next())
         cardIds << cards.value(0);
     cards.finish();
-    if (!RunDeleteCascade(session, DeleteOrderSql, orderId, error))
+    WareCardReceiptGuard guard;
+    if (!guard.lock(session, cardIds, error) ||
+        !RunDeleteCascade(session, DeleteOrderSql, orderId, error) || !guard.check(session, error))
         return false;
-    for (const QVariant &card : cardIds) {
+    for (const QVariant &card : std::as_const(cardIds)) {
         if (!RecalcWareCardQuantity(session, card)) {
             fail(error, cardFailure());
             return false;
@@ -274,53 +276,56 @@ bool ReceiveStoreOrderItem(TKV_ClientDataSet &items, const QVariant &wareTypeId,
     return true;
 }
 
-bool ApplyStoreOrderItem(TKV_ClientDataSet &items, const QVariant &previousCardId)
+namespace {
+
+// Applies the item change the list holds between the guard's lock and its check, then
+// recomputes the stock of the cards and the order's sum; one unit of work. Refused or failed:
+// undone on the server and in the list, the user told (what + why).
+bool applyItemChange(TKV_ClientDataSet &items, const QVariantList &cards, const QVariant &order,
+                     const QString &what, bool refetch)
 {
     KvSession *session = items.session();
     if (!session)
         return ApplyAndCommit(items);
-    const QVariant card = items.FieldValue(QStringLiteral("WARECARD_ID"));
-    const QVariant order = items.FieldValue(QStringLiteral("STOREORDER_ID"));
     KvUnitOfWork work(*session);
-    if (!ApplyAndCommit(items))
-        return false; // refused: reported, the row's change undone
+    WareCardReceiptGuard guard;
     QString error;
-    bool ok = RecalcWareCardQuantity(*session, card);
-    if (ok && !previousCardId.isNull() && previousCardId.toLongLong() != card.toLongLong())
-        ok = RecalcWareCardQuantity(*session, previousCardId);
-    if (!ok)
-        error = cardFailure();
+    bool ok = guard.lock(*session, cards, &error);
+    if (ok && !ApplyAndCommit(items))
+        return false; // refused: reported, the row's change undone
+    ok = ok && guard.check(*session, &error);
+    for (const QVariant &card : guard.cards()) {
+        if (ok && !RecalcWareCardQuantity(*session, card)) {
+            ok = false;
+            error = cardFailure();
+        }
+    }
     ok = ok && RecalcStoreOrderSum(*session, order, &error);
-    if (ok && work.commit())
+    if (ok && work.commit()) {
+        if (refetch)
+            items.Refresh();
         return true;
+    }
     work.rollback();
     undoInList(items);
-    ShowError(QStringLiteral("Изменение не записано: ") + error);
+    ShowError(what + error);
     return false;
+}
+
+} // namespace
+
+bool ApplyStoreOrderItem(TKV_ClientDataSet &items, const QVariant &previousCardId)
+{
+    return applyItemChange(items,
+                           {items.FieldValue(QStringLiteral("WARECARD_ID")), previousCardId},
+                           items.FieldValue(QStringLiteral("STOREORDER_ID")),
+                           QStringLiteral("Изменение не записано: "), false);
 }
 
 bool ApplyDeletedStoreOrderItem(TKV_ClientDataSet &items, const QVariant &cardId,
                                 const QVariant &orderId)
 {
-    KvSession *session = items.session();
-    if (!session)
-        return ApplyAndCommit(items);
-    KvUnitOfWork work(*session);
-    if (!ApplyAndCommit(items))
-        return false; // refused: reported, the item is back
-    QString error;
-    bool ok = RecalcWareCardQuantity(*session, cardId);
-    if (!ok)
-        error = cardFailure();
-    ok = ok && RecalcStoreOrderSum(*session, orderId, &error);
-    if (ok && work.commit()) {
-        items.Refresh();
-        return true;
-    }
-    work.rollback();
-    undoInList(items);
-    ShowError(QStringLiteral("Запись не удалена: ") + error);
-    return false;
+    return applyItemChange(items, {cardId}, orderId, QStringLiteral("Запись не удалена: "), true);
 }
 
 QString StoreOrderItemText(const TKV_ClientDataSet &items)

@@ -56,14 +56,17 @@ bool FindOrCreateWareCard(KvSession &session, QVariant &wareCardId, QVariant &ta
                           const QDate &today = QDate::currentDate());
 
 // The order's stored sum: quantity × purchase price added over its items, exact and without
-// tax, written (key bound) only when it differs from the stored value. False when a statement
-// failed; the stored sum then stays as it was.
+// tax, by the stored-sum rule (WriteStoredSums: the order's row locked, then the items summed,
+// written only when it differs). False when a statement failed; the stored sum then stays as
+// it was.
 bool RecalcStoreOrderSum(KvSession &session, const QVariant &orderId, QString *error = nullptr);
 
 // Deletes an order with what depends on it, in one unit of work: the measurements of its
 // quality-control protocols, the protocols, its items, the order; then the stock of every card
 // its items were on is recomputed. All of it or nothing: when any step fails nothing is
-// deleted (*error says why).
+// deleted (*error says why). Refused when a card would be left holding less than was issued
+// from it (WareCardReceiptGuard: the cards are locked before the delete, so an issue by
+// another user either counts or waits for the delete).
 bool DeleteStoreOrder(KvSession &session, const QVariant &orderId, QString *error = nullptr);
 
 // Saves the item being inserted, received onto its card: finds or creates the card for the
@@ -78,13 +81,16 @@ bool ReceiveStoreOrderItem(TKV_ClientDataSet &items, const QVariant &wareTypeId,
 
 // What follows a post of an item (the list's after-post rule): apply it, recompute the stock
 // of its card (and of the card it was on before, when another card was chosen) and the
-// order's sum, in one unit of work. When any step fails the change is undone on the server
-// and in the list and the user is told. previousCardId: the item's card before the edit.
+// order's sum, in one unit of work. A quantity lowered (or an item moved off a card) below
+// what was issued from the card is refused (WareCardReceiptGuard). When any step fails the
+// change is undone on the server and in the list and the user is told ("Изменение не
+// записано: " and why). previousCardId: the item's card before the edit.
 bool ApplyStoreOrderItem(TKV_ClientDataSet &items, const QVariant &previousCardId);
 
 // What follows a delete of an item (the list's after-delete rule): apply it, recompute the
 // stock of the card it was on and the order's sum, in one unit of work; then refetch the
-// items. When any step fails the item comes back and the user is told.
+// items. Refused when the card would hold less than was issued from it. When any step fails
+// the item comes back and the user is told ("Запись не удалена: " and why).
 bool ApplyDeletedStoreOrderItem(TKV_ClientDataSet &items, const QVariant &cardId,
                                 const QVariant &orderId);
 
