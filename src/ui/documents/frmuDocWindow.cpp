@@ -6,7 +6,9 @@
 #include "KV_DocumentRules.h"
 #include "KV_FormPlacement.h"
 #include "KV_LIB.h"
+#include "KV_Prompts.h"
 #include "KV_Report.h"
+#include "KV_SumInWords.h"
 #include "dmuImages.h"
 #include "frmuReportDesigner.h"
 #include "frmuReportPreview.h"
@@ -53,6 +55,47 @@ TColumnEh DocColumn(const char *field, TFooterValueType footer, const char *titl
         c.Hint = QString::fromUtf8(hint);
     c.Footer = footer;
     return c;
+}
+
+THeaderField HeaderField(const char *name, const char *field, const char *label, int row,
+                         int column, TFieldKind kind, int span)
+{
+    THeaderField f;
+    f.name = QString::fromLatin1(name);
+    f.field = QString::fromLatin1(field);
+    f.label = QString::fromUtf8(label);
+    f.row = row;
+    f.column = column;
+    f.span = span;
+    f.kind = kind;
+    return f;
+}
+
+THeaderField LookupField(const char *name, const char *field, const char *label, int row,
+                         int column, TKV_ClientDataSet *list, const char *listKey,
+                         const char *shown, int width, int span)
+{
+    THeaderField f = HeaderField(name, field, label, row, column, TFieldKind::Lookup, span);
+    f.list = list;
+    f.listKey = QString::fromLatin1(listKey);
+    f.shown = QString::fromLatin1(shown);
+    f.width = width;
+    return f;
+}
+
+KvActionSpec DocActionSpec(const char *name, const char *caption, const char *hint, int image,
+                           int places, std::function<void()> run, std::function<bool()> enabled,
+                           const QKeySequence &shortcut)
+{
+    KvActionSpec spec{QString::fromLatin1(name),
+                      QString::fromUtf8(caption),
+                      QString::fromUtf8(hint),
+                      image,
+                      shortcut,
+                      places};
+    spec.run = std::move(run);
+    spec.enabled = std::move(enabled);
+    return spec;
 }
 
 const QString MoneyFormat = QStringLiteral("### ### ### ### ##0.##");
@@ -205,6 +248,10 @@ void TfrmDocWindow::createActions()
         TDetailGridPanel *panel = m_docPage->detailPanels().at(i);
         for (const KvActionSpec &spec : m_view.details.at(i).actions)
             makeOwnAction(spec, panel);
+        if (m_view.complete && !m_view.details.at(i).entered)
+            panel->setEntered([this] { CheckComplete(); });
+        if (m_view.details.at(i).deleteText)
+            panel->navigator()->OnDeleteBtnClick = [this, i](auto) { DeleteDetailRow(i); };
         // The grid's menu ends with the way back and out.
         panel->grid()->addAction(m_actions[daBrowse]);
         panel->grid()->addAction(m_actions[daClose]);
@@ -218,10 +265,9 @@ void TfrmDocWindow::createActions()
 
 QAction *TfrmDocWindow::makeOwnAction(const KvActionSpec &spec, QWidget *panel)
 {
-    QWidget *owner = (spec.places & apListPage) ? static_cast<QWidget *>(m_listPage)
-                     : (spec.places & apDocumentPage || !panel)
-                         ? static_cast<QWidget *>(m_docPage)
-                         : panel;
+    QWidget *owner = (spec.places & apListPage)                 ? static_cast<QWidget *>(m_listPage)
+                     : (spec.places & apDocumentPage || !panel) ? static_cast<QWidget *>(m_docPage)
+                                                                : panel;
     QAction *a = MakeKvAction(owner, spec);
     m_pageActions << a;
     m_states.add(a, spec.enabled);
@@ -390,7 +436,8 @@ QString TfrmDocWindow::DeleteQuestion() const
 {
     TKV_ClientDataSet *documents = m_view.documents;
     return m_view.deleteName + documents->FieldValue(m_view.numberField).toString() +
-           QStringLiteral(" от ") + FormatShortDate(documents->FieldValue(m_view.dateField).toDate());
+           QStringLiteral(" от ") +
+           FormatShortDate(documents->FieldValue(m_view.dateField).toDate());
 }
 
 void TfrmDocWindow::RefreshList()
@@ -408,6 +455,13 @@ void TfrmDocWindow::ShowListPage()
 {
     if (m_view.browse && !m_view.browse())
         return;
+    TKV_ClientDataSet *documents = m_view.documents;
+    if (m_view.complete && IsEditing(documents) && !m_view.complete()) {
+        if (Prompts::current().ask(m_view.incompleteText + QStringLiteral(", отменить изменения ?"),
+                                   Prompts::Yes | Prompts::No, Prompts::No) != Prompts::Yes)
+            return;
+        documents->Cancel();
+    }
     PostPendingEdits();
     closeDocumentLists();
     m_pages->setCurrentWidget(m_listPage);
@@ -431,6 +485,20 @@ bool TfrmDocWindow::PrepareReport(TKV_Report &report)
     if (m_view.config && m_view.config->Active())
         report.addDataSet(QStringLiteral("frDBDataSetMainCFG"), m_view.config,
                           KvReportRange::CurrentRow);
+    for (const auto &[name, list] : std::as_const(m_view.reportLists)) {
+        list->Close();
+        list->Open();
+        report.addDataSet(name, list);
+    }
+    if (!m_view.sumInWordsField.isEmpty()) {
+        const QString words =
+            RoublesInWords(DecimalFromVariant(documents->FieldValue(m_view.sumInWordsField)));
+        report.setVariable(QStringLiteral("SumInWords"), words);
+        report.OnBeforePrint = [words](const QString &memo, QString &text) {
+            if (memo.compare(QLatin1String("frMemoSum"), Qt::CaseInsensitive) == 0)
+                text = words;
+        };
+    }
     if (m_view.prepareReport)
         m_view.prepareReport(report);
     return loaded;
@@ -612,4 +680,26 @@ bool TfrmDocWindow::ConfirmDetailDelete(const QString &text, int detail)
     if (IsEditing(rows))
         rows->Cancel();
     return !inserted && ConfirmDelete(QStringLiteral("RU"), text);
+}
+
+void TfrmDocWindow::DeleteDetailRow(int detail)
+{
+    const TDetailGridSpec &spec = m_view.details.at(detail);
+    if (!ConfirmDetailDelete(spec.deleteText(), detail))
+        return;
+    if (spec.deleteRow)
+        spec.deleteRow();
+    else
+        spec.dataSet->Delete();
+}
+
+bool TfrmDocWindow::CheckComplete()
+{
+    TKV_ClientDataSet *documents = m_view.documents;
+    if (!m_view.complete || m_view.complete())
+        return !IsEditing(documents) || documents->Post();
+    if (auto *field = findChild<QWidget *>(m_view.incompleteFocus))
+        field->setFocus();
+    Prompts::current().message(Prompts::Kind::Info, m_view.incompleteText);
+    return false;
 }

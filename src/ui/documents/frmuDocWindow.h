@@ -80,6 +80,10 @@ public:
     // "Удалять запись? " asks about this: the view's name, the number and the date.
     QString DeleteQuestion() const;
 
+    // Whether the document may get detail rows (the view's completeness): a complete
+    // document being edited is saved; an incomplete one is said so, its field focused.
+    bool CheckComplete();
+
     // With a pending edit of the document or of a detail row, asks "Данные изменены,
     // записать?": Yes posts (details first), No cancels. False when a post failed.
     bool ConfirmPendingEdits();
@@ -103,6 +107,8 @@ public:
     // Before deleting the current row: a new row is only cancelled (false), an edit cancelled;
     // then "Удалять запись? " with text. True when the row is to be deleted.
     bool ConfirmDetailDelete(const QString &text, int detail = 0);
+    // The same with the detail's deleteText, then its deleteRow.
+    void DeleteDetailRow(int detail = 0);
 
 protected:
     // Builds pages, actions and header over the view (the derived window's constructor).

@@ -58,6 +58,13 @@ TDetailGridPanel::TDetailGridPanel(const TDetailGridSpec &spec, QWidget *parent)
     layout->addLayout(side);
 }
 
+void TDetailGridPanel::setEntered(std::function<void()> entered)
+{
+    if (!m_entered)
+        m_grid->installEventFilter(this);
+    m_entered = std::move(entered);
+}
+
 void TDetailGridPanel::addButton(QAction *action)
 {
     auto *button = new QToolButton(this);

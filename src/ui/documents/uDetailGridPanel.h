@@ -25,6 +25,10 @@ struct TDetailGridSpec
     // The navigator's buttons and those whose click runs something else than their default.
     QList<TKVNavigateControl> buttons{nbPost, nbCancel, nbInsert, nbDelete, nbEdit, nbRefresh};
     QList<QPair<TKVNavigateControl, std::function<void()>>> buttonRuns;
+    // Deleting a row (the navigator's delete, TfrmDocWindow::DeleteDetailRow): what
+    // "Удалять запись? " names, and the deleting (null: the list's own delete).
+    std::function<QString()> deleteText;
+    std::function<void()> deleteRow;
     // The item actions; their places (apItemPanel, apGridMenu, ...) say where they show.
     QList<KvActionSpec> actions;
     // The edit button of a column (the column's field), a double click on a row, and the user
@@ -48,6 +52,8 @@ public:
     QVBoxLayout *buttons() const { return m_buttons; }
     // A text button in the column under the navigator, running the action.
     void addButton(QAction *action);
+    // Runs entered when the user enters the grid (see TDetailGridSpec::entered).
+    void setEntered(std::function<void()> entered);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -118,7 +118,8 @@ QWidget *TDocPage::makeField(const THeaderField &f,
     case TFieldKind::Picker:
         break;
     }
-    auto *picker = new TLookupPickerField(m_documents, f.field, f.list, f.listKey, f.shown, m_header);
+    auto *picker =
+        new TLookupPickerField(m_documents, f.field, f.list, f.listKey, f.shown, m_header);
     picker->setObjectName(QStringLiteral("lpf") + f.name.mid(3));
     picker->comboBox()->setObjectName(f.name);
     picker->setAction(makeAction(f.pickAction));

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 
 class TKV_ClientDataSet;
@@ -76,12 +77,24 @@ struct THeaderField
     int width = 20; // a lookup's width in characters
     TLookupPickerField::Picker picker;
     KvActionSpec pickAction; // the picker button's action: name, caption, hint
-    QString button; // the name of a window action shown as a button after the field
+    QString button;          // the name of a window action shown as a button after the field
     std::function<void()> leftByTab; // the user left the field with Tab
 };
 
+// A field of the kind at (row, column), spanning span pairs.
+THeaderField HeaderField(const char *name, const char *field, const char *label, int row,
+                         int column, TFieldKind kind = TFieldKind::Text, int span = 1);
+// A lookup field: the key field chosen from list by listKey, showing shown.
+THeaderField LookupField(const char *name, const char *field, const char *label, int row,
+                         int column, TKV_ClientDataSet *list, const char *listKey,
+                         const char *shown, int width = 20, int span = 1);
+// An action of a document: names, image, places, what it runs and when it is enabled.
+KvActionSpec DocActionSpec(const char *name, const char *caption, const char *hint, int image,
+                           int places, std::function<void()> run,
+                           std::function<bool()> enabled = {}, const QKeySequence &shortcut = {});
+
 // One display format of money in every document column and footer, and one choice of tax.
-extern const QString MoneyFormat; // "### ### ### ### ##0.##"
+extern const QString MoneyFormat;             // "### ### ### ### ##0.##"
 QList<QPair<QString, QVariant>> TaxChoices(); // "без НДС" 0, "10%", "18%", "20%"
 
 // A document as the shared two-page window shows it: its lists, the columns of both pages,
@@ -116,7 +129,7 @@ struct TDocumentView
     QList<TDetailGridSpec> details;
     bool detailsSplit = false;
 
-    TDocActionText actions[daCount];
+    std::array<TDocActionText, daCount> actions;
     // The document's own actions (the detail grids' item actions are in their specs).
     QList<KvActionSpec> ownActions;
     // The document page's tool bar after the header navigator: action names, "-" a separator,
@@ -133,6 +146,11 @@ struct TDocumentView
     QString documentReportName;
     QString itemsReportName;
     TKV_ClientDataSet *config = nullptr;
+    // Lists the template reads besides, fetched again for each print, by their report names.
+    QList<QPair<QString, TKV_ClientDataSet *>> reportLists;
+    // The document's sum the template shows in words: the variable "SumInWords" and the memo
+    // "frMemoSum".
+    QString sumInWordsField;
     std::function<void(TKV_Report &)> prepareReport;
 
     // The lists opened with the document list (its lookups) and those of the document page
@@ -145,6 +163,13 @@ struct TDocumentView
     // told why).
     QString deleteName; // "Ордер №"
     std::function<bool()> deleteDocument;
+
+    // Completeness (null: always complete): an incomplete document gets no detail rows;
+    // entering a detail grid says incompleteText and focuses the widget named incompleteFocus;
+    // leaving it for the list asks "<incompleteText>, отменить изменения ?".
+    std::function<bool()> complete;
+    QString incompleteText;
+    QString incompleteFocus;
 
     // Hooks. browse: before the document page gives way to the list (false: it stays);
     // refresh: in place of fetching the list again; activated: what the activation's parameter

@@ -54,20 +54,19 @@ TDocumentView TfrmStoreOrder::makeView()
                      DocColumn("RELATEDDOC"),
                      DocColumn("NOTICE")};
 
-    using K = TFieldKind;
     v.header = {
-        {"cbxStoragePlace", "STORAGEPLACE_ID", "Склад", 0, 0, 1, K::Lookup, d.cdsStoragePlace(),
-         "STORAGEPLACE_ID", "STORENAME"},
-        {"edtStoreOrderNo", "STOREORDER_NO", "Документ №:", 0, 1, 1, K::Number},
-        {"deOrderDate", "ORDERDATE", "От:", 0, 2, 1, K::Date},
-        {"cbxSupplier", "SUPPLIER_ID", "Поставщик", 1, 0, 2, K::Lookup, d.cdsSupplier(),
-         "COMPANY_ID", "COMPANY_NAME"},
-        {"edtRelatedDoc", "RELATEDDOC", "Основание", 1, 2},
-        {.name = "cbxCurrency", .field = "CUR_ID", .label = "Валюта", .row = 2,
-         .kind = K::Lookup, .list = d.cdsCurrency(), .listKey = "CUR_ID", .shown = "SHORT_NAME",
-         .leftByTab = [this] { leaveCurrency(); }},
-        {"edtNotice", "NOTICE", "Примечание", 2, 1, 2},
+        LookupField("cbxStoragePlace", "STORAGEPLACE_ID", "Склад", 0, 0, d.cdsStoragePlace(),
+                    "STORAGEPLACE_ID", "STORENAME"),
+        HeaderField("edtStoreOrderNo", "STOREORDER_NO", "Документ №:", 0, 1, TFieldKind::Number),
+        HeaderField("deOrderDate", "ORDERDATE", "От:", 0, 2, TFieldKind::Date),
+        LookupField("cbxSupplier", "SUPPLIER_ID", "Поставщик", 1, 0, d.cdsSupplier(), "COMPANY_ID",
+                    "COMPANY_NAME", 20, 2),
+        HeaderField("edtRelatedDoc", "RELATEDDOC", "Основание", 1, 2),
+        LookupField("cbxCurrency", "CUR_ID", "Валюта", 2, 0, d.cdsCurrency(), "CUR_ID",
+                    "SHORT_NAME"),
+        HeaderField("edtNotice", "NOTICE", "Примечание", 2, 1, TFieldKind::Text, 2),
     };
+    v.header[5].leftByTab = [this] { leaveCurrency(); };
     // The names and texts take the room; number and date keep their width.
     v.headerStretch = {{1, 2}, {5, 2}};
 
@@ -85,12 +84,14 @@ TDocumentView TfrmStoreOrder::makeView()
          MoneyColumn("C_Full_Sum", "Сумма с НДС"), DocColumn("RO_WEIGHT", fvtSum, "Вес"),
          DocColumn("L_InQualityCtrlDocInfo", fvtNon, "Док. вх. контроля",
                    "Документ входного контроля")},
-        {QStringLiteral("QUANTITY"), QStringLiteral("PURCHASEPRICE"), QStringLiteral("TAXPERCENT")});
+        {QStringLiteral("QUANTITY"), QStringLiteral("PURCHASEPRICE"),
+         QStringLiteral("TAXPERCENT")});
     items.frozenColumns = 2;
-    items.buttonRuns = {{nbInsert, [this] { InsertWareItem(); }},
-                        {nbEdit, [this] { EditWareItem(); }},
-                        {nbDelete, [this] { DeleteWareItem(); }},
-                        {nbPost, [this] { itemAction(QStringLiteral("actPostWareItem"))->trigger(); }}};
+    items.buttonRuns = {
+        {nbInsert, [this] { InsertWareItem(); }},
+        {nbEdit, [this] { EditWareItem(); }},
+        {nbPost, [this] { itemAction(QStringLiteral("actPostWareItem"))->trigger(); }}};
+    items.deleteText = [&d] { return StoreOrderItemText(*d.cdsStoreOrderItem()); };
     items.actions = itemActions();
     items.editButton = [this](const QString &field) {
         if (field.compare(QLatin1String("L_WareFullName"), Qt::CaseInsensitive) == 0)
@@ -103,20 +104,24 @@ TDocumentView TfrmStoreOrder::makeView()
     SetStandardDocActions(v);
     v.actions[daProperties] = {"actProperties", "Ордер", "Ордер|Открать приходный ордер", {}};
     v.actions[daRefresh].hint.clear();
-    v.actions[daBrowse] = {"actBrowseMode", "Список ордеров", "Перейти врежим просмотра списка", {}};
+    v.actions[daBrowse] = {
+        "actBrowseMode", "Список ордеров", "Перейти врежим просмотра списка", {}};
     v.actions[daPrint].hint.clear();
     v.actions[daDesign].hint.clear();
     // Incoming control on the document page, for an order with items.
-    const auto withItems = [this] { return showingDocument() && !m_data->cdsStoreOrderItem()->IsEmpty(); };
-    v.ownActions = {
-        {.name = "actGenerateInQualityCtrl", .caption = "Вх контроль",
-         .hint = "Сформировать документы входного контроля",
-         .run = [this] { FormOrderQualityControl(*this, m_session, *m_data); }, .enabled = withItems},
-        {.name = "actPrintInQualityCtrl", .caption = "Печать вх. контр.",
-         .hint = "Печать всех документов\nвходного контроля",
-         .run = [this] { PrintOrderQualityControl(*this, m_session, *m_data); }, .enabled = withItems},
+    const auto withItems = [this] {
+        return showingDocument() && !m_data->cdsStoreOrderItem()->IsEmpty();
     };
-    v.toolBar = QStringList{"actBrowseMode", "print", "-", "actGenerateInQualityCtrl",
+    v.ownActions = {
+        DocActionSpec(
+            "actGenerateInQualityCtrl", "Вх контроль", "Сформировать документы входного контроля",
+            -1, 0, [this] { FormOrderQualityControl(*this, m_session, *m_data); }, withItems),
+        DocActionSpec(
+            "actPrintInQualityCtrl", "Печать вх. контр.",
+            "Печать всех документов\nвходного контроля", -1, 0,
+            [this] { PrintOrderQualityControl(*this, m_session, *m_data); }, withItems),
+    };
+    v.toolBar = QStringList{"actBrowseMode",         "print",   "-", "actGenerateInQualityCtrl",
                             "actPrintInQualityCtrl", "actClose"};
     v.printButton = QStringLiteral("btnPrintOrder");
     v.printText = QStringLiteral("Печать ордера");
@@ -141,20 +146,29 @@ QList<KvActionSpec> TfrmStoreOrder::itemActions()
     };
     const int here = apDocumentPage | apGridMenu;
     return {
-        {"actInsertWareItem", "Добавить запись", {}, I::imgInsert, Qt::Key_Insert, here, false,
-         [this] { InsertWareItem(); }, open},
-        {"actEditWareItem", "Корректировка", {}, I::imgEdit, Qt::Key_F2, here, false,
-         [this] { EditWareItem(); }, open},
-        {"actDeleteWareItem", "Удалить запись", {}, I::imgDelete, Qt::CTRL | Qt::Key_Delete, here,
-         false, [this] { DeleteWareItem(); }, [items] { return items->Active() && !items->IsEmpty(); }},
-        {"actPostWareItem", "Записать", {}, I::imgPost, {}, here, false,
-         [items] { items->Post(); }, [items] { return IsEditing(items); }},
-        {"actInQuantityCtrlDoc", "Входной контроль", "Документ входного контоля", -1, {},
-         apItemPanel, false, [this] { OpenItemQualityControl(*this, m_session, *m_data); },
-         [any, field] { return any() && HasIncomingControl(field("L_WareKind_Id")); }},
-        {"actDelInQualityDoc", "Удалить", "Удалить документ входного контроля", -1, {}, apItemPanel,
-         false, [this] { DeleteItemQualityControl(*this, m_session, *m_data); },
-         [any, field] { return any() && !field("L_InQualityCtrlDocInfo").toString().isEmpty(); }},
+        DocActionSpec(
+            "actInsertWareItem", "Добавить запись", "", I::imgInsert, here,
+            [this] { InsertWareItem(); }, open, Qt::Key_Insert),
+        DocActionSpec(
+            "actEditWareItem", "Корректировка", "", I::imgEdit, here, [this] { EditWareItem(); },
+            open, Qt::Key_F2),
+        DocActionSpec(
+            "actDeleteWareItem", "Удалить запись", "", I::imgDelete, here,
+            [this] { DeleteDetailRow(); }, [items] { return items->Active() && !items->IsEmpty(); },
+            Qt::CTRL | Qt::Key_Delete),
+        DocActionSpec(
+            "actPostWareItem", "Записать", "", I::imgPost, here, [items] { items->Post(); },
+            [items] { return IsEditing(items); }),
+        DocActionSpec(
+            "actInQuantityCtrlDoc", "Входной контроль", "Документ входного контоля", -1,
+            apItemPanel, [this] { OpenItemQualityControl(*this, m_session, *m_data); },
+            [any, field] { return any() && HasIncomingControl(field("L_WareKind_Id")); }),
+        DocActionSpec(
+            "actDelInQualityDoc", "Удалить", "Удалить документ входного контроля", -1, apItemPanel,
+            [this] { DeleteItemQualityControl(*this, m_session, *m_data); },
+            [any, field] {
+                return any() && !field("L_InQualityCtrlDocInfo").toString().isEmpty();
+            }),
     };
 }
 
@@ -176,13 +190,6 @@ void TfrmStoreOrder::EditWareItem()
 {
     if (m_data->cdsStoreOrderItem()->Active() && !EditDetail(QStringLiteral("QUANTITY")))
         InsertWareItem();
-}
-
-void TfrmStoreOrder::DeleteWareItem()
-{
-    TKV_ClientDataSet *items = m_data->cdsStoreOrderItem();
-    if (ConfirmDetailDelete(StoreOrderItemText(*items)))
-        items->Delete();
 }
 
 void TfrmStoreOrder::ChooseItemCard()

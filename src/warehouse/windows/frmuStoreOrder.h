@@ -36,7 +36,6 @@ public:
 
     void InsertWareItem();
     void EditWareItem();
-    void DeleteWareItem();
     // The edit button of "Наименование": the card picker on the item's card.
     void ChooseItemCard();
 

@@ -8,6 +8,7 @@
 #include "KV_DBTreeList.h"
 #include "KV_FormPlacement.h"
 #include "KV_LIB.h"
+#include "KV_db.h"
 #include "dmuConstrObject.h"
 #include "dmuImages.h"
 #include "frmuDetailWareKindInfo.h"
