@@ -7,11 +7,7 @@
 
 void registerGuides()
 {
-    KvWindowRegistry::registerChildWindow(
-        QStringLiteral("TfrmStorage_Place"), []() -> KvChildWindow * {
-            KvSession *session = GuideSession();
-            return session ? new TfrmStorage_Place(*session) : nullptr;
-        });
+    RegisterSessionWindow<TfrmStorage_Place>(QStringLiteral("TfrmStorage_Place"));
     // The main menu passes a null key (0 to organisations, banks and bank accounts), mode 0.
     const QVariant none;
     const QVariant zero = QVariant::fromValue(qint64(0));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KvWindowRegistry.h"
 #include "frmuKvModal.h"
 #include "uGuideBody.h"
 
@@ -99,4 +100,15 @@ QVariant RunGuidePicker(const QVariant &currentKey, int mode)
 {
     KvSession *session = GuideSession();
     return session ? RunGuidePicker<W>(*session, currentKey, mode) : currentKey;
+}
+
+// Registers the child window W, made on the program's session, under its class name (none is
+// made without a session).
+template <class W>
+void RegisterSessionWindow(const QString &className)
+{
+    KvWindowRegistry::registerChildWindow(className, []() -> KvChildWindow * {
+        KvSession *session = GuideSession();
+        return session ? new W(*session) : nullptr;
+    });
 }

@@ -6,7 +6,9 @@
 #include "KV_DocumentRules.h"
 #include "KV_FormPlacement.h"
 #include "KV_LIB.h"
+#include "KV_Prompts.h"
 #include "KV_Report.h"
+#include "KV_SumInWords.h"
 #include "dmuImages.h"
 #include "frmuReportDesigner.h"
 #include "frmuReportPreview.h"
@@ -55,10 +57,83 @@ TColumnEh DocColumn(const char *field, TFooterValueType footer, const char *titl
     return c;
 }
 
+THeaderField HeaderField(const char *name, const char *field, const char *label, int row,
+                         int column, TFieldKind kind, int span)
+{
+    THeaderField f;
+    f.name = QString::fromLatin1(name);
+    f.field = QString::fromLatin1(field);
+    f.label = QString::fromUtf8(label);
+    f.row = row;
+    f.column = column;
+    f.span = span;
+    f.kind = kind;
+    return f;
+}
+
+THeaderField LookupField(const char *name, const char *field, const char *label, int row,
+                         int column, TKV_ClientDataSet *list, const char *listKey,
+                         const char *shown, int width, int span)
+{
+    THeaderField f = HeaderField(name, field, label, row, column, TFieldKind::Lookup, span);
+    f.list = list;
+    f.listKey = QString::fromLatin1(listKey);
+    f.shown = QString::fromLatin1(shown);
+    f.width = width;
+    return f;
+}
+
+KvActionSpec DocActionSpec(const char *name, const char *caption, const char *hint, int image,
+                           int places, std::function<void()> run, std::function<bool()> enabled,
+                           const QKeySequence &shortcut)
+{
+    KvActionSpec spec{QString::fromLatin1(name),
+                      QString::fromUtf8(caption),
+                      QString::fromUtf8(hint),
+                      image,
+                      shortcut,
+                      places};
+    spec.run = std::move(run);
+    spec.enabled = std::move(enabled);
+    return spec;
+}
+
+const QString MoneyFormat = QStringLiteral("### ### ### ### ##0.##");
+
+QList<QPair<QString, QVariant>> TaxChoices()
+{
+    return {{QStringLiteral("без НДС"), 0},
+            {QStringLiteral("10%"), 10},
+            {QStringLiteral("18%"), 18},
+            {QStringLiteral("20%"), 20}};
+}
+
+TColumnEh MoneyColumn(const char *field, const char *title, const char *hint)
+{
+    TColumnEh c = DocColumn(field, fvtSum, title, hint);
+    c.FooterFormat = MoneyFormat;
+    return c;
+}
+
+TColumnEh TaxColumn(const char *field, const char *title)
+{
+    TColumnEh c = DocColumn(field, fvtNon, title);
+    for (const auto &[text, key] : TaxChoices()) {
+        c.PickList << text;
+        c.KeyList << key;
+    }
+    return c;
+}
+
 QList<TColumnEh> ReadOnlyColumns(QList<TColumnEh> columns)
 {
+    return EditableColumns(std::move(columns), {});
+}
+
+QList<TColumnEh> EditableColumns(QList<TColumnEh> columns, const QStringList &editable)
+{
     for (TColumnEh &c : columns)
-        c.ReadOnly = true;
+        c.ReadOnly = !editable.contains(c.FieldName);
     return columns;
 }
 
@@ -73,8 +148,7 @@ void TfrmDocWindow::build(const TDocumentView &view)
     m_view = view;
     setProperty("helpContext", view.helpContext);
     m_listPage = new TDocListPage(view.documents, view.listColumns, this);
-    m_docPage =
-        new TDocPage(view.documents, view.items, view.itemColumns, view.frozenItemColumns, this);
+    m_docPage = new TDocPage(view.documents, view.details, view.detailsSplit, this);
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("pgcDocument"));
     m_pages->addWidget(m_listPage);
@@ -85,16 +159,21 @@ void TfrmDocWindow::build(const TDocumentView &view)
     m_period = new TPeriodActions(m_listPage);
     connect(m_period, &TPeriodActions::periodChanged, this, &TfrmDocWindow::periodChanged);
     createActions();
+    m_docPage->buildHeader(
+        view.header, [this](const QString &name) { return documentAction(name); },
+        [this](const KvActionSpec &spec) { return makeOwnAction(spec, nullptr); });
+    for (const auto &[column, stretch] : view.headerStretch)
+        m_docPage->headerLayout()->setColumnStretch(column, stretch);
+    createToolBar();
 
-    TKV_ClientDataSet *documents = view.documents;
     const auto renew = [this] {
         UpdateCaption();
         UpdateActions();
     };
-    connect(documents, &TKV_ClientDataSet::stateChanged, this, renew);
-    connect(documents, &TKV_ClientDataSet::currentChanged, this, renew);
-    connect(documents, &TKV_ClientDataSet::reset, this, renew);
-    connect(documents, &TKV_ClientDataSet::rowChanged, this, renew);
+    OnDataChange(view.documents, this, renew);
+    connect(view.documents, &TKV_ClientDataSet::rowChanged, this, renew);
+    for (const TDetailGridSpec &detail : view.details)
+        OnDataChange(detail.dataSet, this, [this] { UpdateActions(); });
     connect(m_listPage, &TDocListPage::rowActivated, this, [this] {
         if (m_actions[daProperties]->isEnabled())
             ShowDocument();
@@ -136,19 +215,10 @@ void TfrmDocWindow::createActions()
     };
     for (const auto &entry : table) {
         const TDocActionText &text = m_view.actions[entry.which];
-        auto *action =
-            new QAction(TdmImages::build(TdmImages::Image(entry.image)), text.caption, this);
-        action->setObjectName(text.name);
-        // "short|long": the short hint shows over the button, the long one in the status line.
-        const QString hint = text.hint.isEmpty() ? text.caption : text.hint;
-        action->setToolTip(hint.section(QLatin1Char('|'), 0, 0));
-        action->setStatusTip(hint.section(QLatin1Char('|'), -1));
-        action->setShortcut(text.shortcut);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        entry.owner->addAction(action);
+        KvActionSpec spec{text.name, text.caption, text.hint, entry.image, text.shortcut};
         if (entry.run)
-            connect(action, &QAction::triggered, this, entry.run);
-        m_actions[entry.which] = action;
+            spec.run = [this, run = entry.run] { (this->*run)(); };
+        m_actions[entry.which] = MakeKvAction(entry.owner, spec);
     }
     connect(m_actions[daSearch], &QAction::triggered, m_listPage, &TDocListPage::FocusSearch);
     connect(m_actions[daClose], &QAction::triggered, this, [this] {
@@ -171,6 +241,75 @@ void TfrmDocWindow::createActions()
           m_actions[daEdit], m_actions[daDelete], m_actions[daClose]})
         m_listPage->grid()->addAction(a);
     m_listPage->grid()->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    for (const KvActionSpec &spec : m_view.ownActions)
+        makeOwnAction(spec, nullptr);
+    for (int i = 0; i < m_view.details.size(); ++i) {
+        TDetailGridPanel *panel = m_docPage->detailPanels().at(i);
+        for (const KvActionSpec &spec : m_view.details.at(i).actions)
+            makeOwnAction(spec, panel);
+        if (m_view.complete && !m_view.details.at(i).entered)
+            panel->setEntered([this] { CheckComplete(); });
+        if (m_view.details.at(i).deleteText)
+            panel->navigator()->OnDeleteBtnClick = [this, i](auto) { DeleteDetailRow(i); };
+        // The grid's menu ends with the way back and out.
+        panel->grid()->addAction(m_actions[daBrowse]);
+        panel->grid()->addAction(m_actions[daClose]);
+        panel->grid()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    QWidget *header = m_docPage->headerPanel();
+    for (TDocAction which : {daBrowse, daPrint, daDesign, daClose})
+        header->addAction(m_actions[which]);
+    header->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QAction *TfrmDocWindow::makeOwnAction(const KvActionSpec &spec, QWidget *panel)
+{
+    QWidget *owner = (spec.places & apListPage)                 ? static_cast<QWidget *>(m_listPage)
+                     : (spec.places & apDocumentPage || !panel) ? static_cast<QWidget *>(m_docPage)
+                                                                : panel;
+    QAction *a = MakeKvAction(owner, spec);
+    m_pageActions << a;
+    m_states.add(a, spec.enabled);
+    if (spec.places & apListPage)
+        m_listPage->grid()->addAction(a);
+    if (panel && (spec.places & apItemPanel))
+        static_cast<TDetailGridPanel *>(panel)->addButton(a);
+    if (panel && (spec.places & apGridMenu))
+        static_cast<TDetailGridPanel *>(panel)->grid()->addAction(a);
+    if (spec.places & apHeaderMenu) {
+        QWidget *header = m_docPage->headerPanel();
+        header->insertAction(header->actions().value(1), a);
+    }
+    return a;
+}
+
+void TfrmDocWindow::createToolBar()
+{
+    QToolBar *bar = m_docPage->toolBar();
+    for (const QString &name : std::as_const(m_view.toolBar)) {
+        if (name == QLatin1String("-")) {
+            bar->addSeparator();
+            continue;
+        }
+        if (name != QLatin1String("print")) {
+            bar->addAction(documentAction(name));
+            continue;
+        }
+        // A click prints, the menu has print and designer.
+        auto *print = new QToolButton(bar);
+        print->setObjectName(m_view.printButton);
+        print->setText(m_view.printText);
+        print->setIcon(TdmImages::build(TdmImages::imgPrint));
+        print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        print->setPopupMode(QToolButton::MenuButtonPopup);
+        auto *menu = new QMenu(print);
+        menu->addAction(m_actions[daPrint]);
+        menu->addAction(m_actions[daDesign]);
+        print->setMenu(menu);
+        connect(print, &QToolButton::clicked, m_actions[daPrint], &QAction::trigger);
+        bar->addWidget(print);
+    }
 }
 
 bool TfrmDocWindow::onListPage() const
@@ -244,6 +383,15 @@ void TfrmDocWindow::ShowDocument()
     documentPageShown(false);
 }
 
+void TfrmDocWindow::documentPageShown(bool inserting)
+{
+    QWidget *first = m_docPage->firstField();
+    if (first && (inserting || IsEditing(m_view.documents)))
+        first->setFocus();
+    else if (!m_docPage->detailPanels().isEmpty())
+        m_docPage->itemsGrid()->setFocus();
+}
+
 void TfrmDocWindow::InsertDocument()
 {
     TKV_ClientDataSet *documents = m_view.documents;
@@ -275,7 +423,7 @@ void TfrmDocWindow::DeleteDocument()
     TKV_ClientDataSet *documents = m_view.documents;
     if (!documents->Active() || documents->IsEmpty() || !ConfirmPendingEdits())
         return;
-    if (ConfirmDelete(QStringLiteral("RU"), m_view.deleteText()))
+    if (ConfirmDelete(QStringLiteral("RU"), DeleteQuestion()))
         m_view.deleteDocument();
     if (!onListPage())
         ShowListPage();
@@ -284,16 +432,36 @@ void TfrmDocWindow::DeleteDocument()
     UpdateActions();
 }
 
+QString TfrmDocWindow::DeleteQuestion() const
+{
+    TKV_ClientDataSet *documents = m_view.documents;
+    return m_view.deleteName + documents->FieldValue(m_view.numberField).toString() +
+           QStringLiteral(" от ") +
+           FormatShortDate(documents->FieldValue(m_view.dateField).toDate());
+}
+
 void TfrmDocWindow::RefreshList()
 {
     if (IsEditing(m_view.documents) || !m_view.documents->Active())
         return;
-    m_view.documents->Refresh();
+    if (m_view.refresh)
+        m_view.refresh();
+    else
+        m_view.documents->Refresh();
     UpdateCaption();
 }
 
 void TfrmDocWindow::ShowListPage()
 {
+    if (m_view.browse && !m_view.browse())
+        return;
+    TKV_ClientDataSet *documents = m_view.documents;
+    if (m_view.complete && IsEditing(documents) && !m_view.complete()) {
+        if (Prompts::current().ask(m_view.incompleteText + QStringLiteral(", отменить изменения ?"),
+                                   Prompts::Yes | Prompts::No, Prompts::No) != Prompts::Yes)
+            return;
+        documents->Cancel();
+    }
     PostPendingEdits();
     closeDocumentLists();
     m_pages->setCurrentWidget(m_listPage);
@@ -311,7 +479,26 @@ bool TfrmDocWindow::PrepareReport(TKV_Report &report)
         return false;
     const bool loaded = report.LoadFromFile(ReportFormsPath + m_view.templateName);
     report.addDataSet(m_view.documentReportName, documents, KvReportRange::CurrentRow);
-    report.addDataSet(m_view.itemsReportName, m_view.items);
+    if (!m_view.details.isEmpty())
+        report.addDataSet(m_view.itemsReportName, m_view.details.first().dataSet);
+    // The own organisation of the working configuration (name, OKPO, address).
+    if (m_view.config && m_view.config->Active())
+        report.addDataSet(QStringLiteral("frDBDataSetMainCFG"), m_view.config,
+                          KvReportRange::CurrentRow);
+    for (const auto &[name, list] : std::as_const(m_view.reportLists)) {
+        list->Close();
+        list->Open();
+        report.addDataSet(name, list);
+    }
+    if (!m_view.sumInWordsField.isEmpty()) {
+        const QString words =
+            RoublesInWords(DecimalFromVariant(documents->FieldValue(m_view.sumInWordsField)));
+        report.setVariable(QStringLiteral("SumInWords"), words);
+        report.OnBeforePrint = [words](const QString &memo, QString &text) {
+            if (memo.compare(QLatin1String("frMemoSum"), Qt::CaseInsensitive) == 0)
+                text = words;
+        };
+    }
     if (m_view.prepareReport)
         m_view.prepareReport(report);
     return loaded;
@@ -335,8 +522,10 @@ void TfrmDocWindow::DesignDocument()
 bool TfrmDocWindow::PostPendingEdits()
 {
     bool ok = true;
-    if (IsEditing(m_view.items))
-        ok = m_view.items->Post();
+    for (const TDetailGridSpec &detail : std::as_const(m_view.details)) {
+        if (ok && IsEditing(detail.dataSet))
+            ok = detail.dataSet->Post();
+    }
     if (ok && IsEditing(m_view.documents))
         ok = m_view.documents->Post();
     return ok;
@@ -344,16 +533,20 @@ bool TfrmDocWindow::PostPendingEdits()
 
 bool TfrmDocWindow::ConfirmPendingEdits()
 {
-    if (!IsEditing(m_view.items) && !IsEditing(m_view.documents))
+    bool pending = IsEditing(m_view.documents);
+    for (const TDetailGridSpec &detail : std::as_const(m_view.details))
+        pending = pending || IsEditing(detail.dataSet);
+    if (!pending)
         return true;
-    if (!ConfirmSaveChanges()) {
-        if (IsEditing(m_view.items))
-            m_view.items->Cancel();
-        if (IsEditing(m_view.documents))
-            m_view.documents->Cancel();
-        return true;
+    if (ConfirmSaveChanges())
+        return PostPendingEdits();
+    for (const TDetailGridSpec &detail : std::as_const(m_view.details)) {
+        if (IsEditing(detail.dataSet))
+            detail.dataSet->Cancel();
     }
-    return PostPendingEdits();
+    if (IsEditing(m_view.documents))
+        m_view.documents->Cancel();
+    return true;
 }
 
 void TfrmDocWindow::UpdateCaption()
@@ -380,6 +573,23 @@ void TfrmDocWindow::UpdateActions()
     m_actions[daRefresh]->setEnabled(open);
     m_actions[daPrint]->setEnabled(any);
     m_actions[daDesign]->setEnabled(any);
+    m_states.update();
+}
+
+bool TfrmDocWindow::hasDocument() const
+{
+    TKV_ClientDataSet *documents = m_view.documents;
+    return documents->Active() && (documents->RecordCount() > 0 || IsEditing(documents));
+}
+
+bool TfrmDocWindow::editingDocument() const
+{
+    return IsEditing(m_view.documents);
+}
+
+bool TfrmDocWindow::showingDocument() const
+{
+    return !onListPage() && hasDocument();
 }
 
 void TfrmDocWindow::periodChanged()
@@ -398,7 +608,11 @@ void TfrmDocWindow::childActivate(int parameter)
     if (!ConfirmPendingEdits())
         return;
     ReopenList();
-    LocateDocument(parameter);
+    if (m_view.activated)
+        m_view.activated(parameter);
+    else
+        LocateDocument(parameter);
+    UpdateActions();
 }
 
 void TfrmDocWindow::closeEvent(QCloseEvent *event)
@@ -423,46 +637,69 @@ QAction *TfrmDocWindow::documentAction(const QString &name) const
     return findChild<QAction *>(name);
 }
 
-void TfrmDocWindow::focusDocumentPage(QWidget *headerField, bool inserting)
+bool TfrmDocWindow::AppendDetail(int detail)
 {
-    if (inserting || IsEditing(m_view.documents))
-        headerField->setFocus();
+    TKV_ClientDataSet *documents = m_view.documents;
+    TKV_ClientDataSet *rows = m_view.details.at(detail).dataSet;
+    if (!documents->Active() || !rows->Active())
+        return false;
+    if (IsEditing(documents) && !documents->Post())
+        return false;
+    if (documents->IsEmpty())
+        return false;
+    if (rows->State() == KvDataSetState::Edit && !rows->Post())
+        return false;
+    return rows->State() == KvDataSetState::Insert || rows->Append();
+}
+
+bool TfrmDocWindow::EditDetail(const QString &field, int detail)
+{
+    TKV_ClientDataSet *rows = m_view.details.at(detail).dataSet;
+    if (!rows->Active() || rows->IsEmpty())
+        return false;
+    if (IsEditing(rows) || rows->Edit())
+        FocusDetail(field, detail);
+    return true;
+}
+
+void TfrmDocWindow::FocusDetail(const QString &field, int detail)
+{
+    TKV_DBGridEh *grid = m_docPage->detailPanels().at(detail)->grid();
+    grid->setFocus();
+    const int column = grid->columnOf(field);
+    if (column >= 0 && grid->currentIndex().isValid())
+        grid->setCurrentIndex(grid->model()->index(grid->currentIndex().row(), column));
+}
+
+bool TfrmDocWindow::ConfirmDetailDelete(const QString &text, int detail)
+{
+    TKV_ClientDataSet *rows = m_view.details.at(detail).dataSet;
+    if (!rows->Active() || rows->IsEmpty())
+        return false;
+    const bool inserted = rows->State() == KvDataSetState::Insert;
+    if (IsEditing(rows))
+        rows->Cancel();
+    return !inserted && ConfirmDelete(QStringLiteral("RU"), text);
+}
+
+void TfrmDocWindow::DeleteDetailRow(int detail)
+{
+    const TDetailGridSpec &spec = m_view.details.at(detail);
+    if (!ConfirmDetailDelete(spec.deleteText(), detail))
+        return;
+    if (spec.deleteRow)
+        spec.deleteRow();
     else
-        m_docPage->itemsGrid()->setFocus();
+        spec.dataSet->Delete();
 }
 
-QAction *TfrmDocWindow::newDocumentAction(const QString &name, const QString &caption,
-                                          const QIcon &icon)
+bool TfrmDocWindow::CheckComplete()
 {
-    auto *a = new QAction(icon, caption, this);
-    a->setObjectName(name);
-    m_pageActions << a;
-    return a;
-}
-
-QAction *TfrmDocWindow::addPageAction(const QString &name, const QString &caption,
-                                      const QIcon &icon)
-{
-    QAction *a = newDocumentAction(name, caption, icon);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_docPage->addAction(a);
-    return a;
-}
-
-QToolButton *TfrmDocWindow::addPrintButton(const QString &name, const QString &text)
-{
-    QToolBar *bar = m_docPage->toolBar();
-    auto *print = new QToolButton(bar);
-    print->setObjectName(name);
-    print->setText(text);
-    print->setIcon(TdmImages::build(TdmImages::imgPrint));
-    print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    print->setPopupMode(QToolButton::MenuButtonPopup);
-    auto *menu = new QMenu(print);
-    menu->addAction(action(daPrint));
-    menu->addAction(action(daDesign));
-    print->setMenu(menu);
-    connect(print, &QToolButton::clicked, action(daPrint), &QAction::trigger);
-    bar->addWidget(print);
-    return print;
+    TKV_ClientDataSet *documents = m_view.documents;
+    if (!m_view.complete || m_view.complete())
+        return !IsEditing(documents) || documents->Post();
+    if (auto *field = findChild<QWidget *>(m_view.incompleteFocus))
+        field->setFocus();
+    Prompts::current().message(Prompts::Kind::Info, m_view.incompleteText);
+    return false;
 }

@@ -3,12 +3,10 @@
 #include "KvChildWindow.h"
 #include "uDocumentView.h"
 
-#include <QIcon>
 #include <QVariant>
 
 class QAction;
 class QStackedWidget;
-class QToolButton;
 class TDocListPage;
 class TDocPage;
 class TKV_Report;
@@ -34,8 +32,10 @@ class TPeriodActions;
 // otherwise. Insert is enabled while the list is open and can be changed; edit, properties,
 // delete and printing while it has a document.
 //
-// A document's window derives from this one, builds its view and calls build(); it adds its
-// header fields, item actions and buttons to the pages.
+// A document's window derives from this one, builds its view (mostly declarations: header
+// fields, detail grids, actions with the predicates that enable them, hooks) and calls build().
+// Every action's predicate is re-checked whenever the documents or a detail list change state,
+// are reopened or move to another row, and when the page changes.
 class TfrmDocWindow : public KvChildWindow
 {
     Q_OBJECT
@@ -48,9 +48,15 @@ public:
     TDocPage *documentPage() const { return m_docPage; }
     TPeriodActions *periodActions() const { return m_period; }
     QAction *action(TDocAction which) const { return m_actions[which]; }
-    // The document's own actions (addPageAction) by name, then any action of the window.
+    // The document's own actions (and those of its detail grids) by name, then any action of
+    // the window.
     QAction *documentAction(const QString &name) const;
     bool onListPage() const;
+    // The states the predicates read: a document is current (listed or being inserted), it is
+    // being edited or inserted, the document page shows with a document.
+    bool hasDocument() const;
+    bool editingDocument() const;
+    bool showingDocument() const;
 
     // Closes every list of the window, binds the working period, opens the lookups and the
     // documents, renews captions and states; shows the list page. False when the documents
@@ -67,40 +73,57 @@ public:
     void ShowListPage();
     void PrintDocument();
     void DesignDocument();
-    // The report of the current document: its template, the document and its items; false
-    // when the template cannot be read (the user has been told).
+    // The report of the current document: its template, the document and its items, the
+    // working configuration when the view has one; false when the template cannot be read
+    // (the user has been told).
     bool PrepareReport(TKV_Report &report);
+    // "Удалять запись? " asks about this: the view's name, the number and the date.
+    QString DeleteQuestion() const;
 
-    // With a pending edit of the document or of an item, asks "Данные изменены, записать?":
-    // Yes posts (items first), No cancels. False when a post failed.
+    // Whether the document may get detail rows (the view's completeness): a complete
+    // document being edited is saved; an incomplete one is said so, its field focused.
+    bool CheckComplete();
+
+    // With a pending edit of the document or of a detail row, asks "Данные изменены,
+    // записать?": Yes posts (details first), No cancels. False when a post failed.
     bool ConfirmPendingEdits();
-    // Posts a pending edit of an item and of the document without asking; false when one failed.
+    // Posts pending edits of the details and of the document without asking; false when one
+    // failed.
     bool PostPendingEdits();
     void CloseDataSets();
 
     void UpdateCaption();
     void UpdateActions();
 
+    // The detail grids' rows (detail: the index of the grid in the view, 0 the items).
+    // Begins a new row: a new or edited document is saved first (its rows refer to it), a
+    // pending edit of a row is posted; false when either failed or there is no document.
+    bool AppendDetail(int detail = 0);
+    // Puts the current row in edit state and moves the focus to its field in the grid; false
+    // when there is no row.
+    bool EditDetail(const QString &field, int detail = 0);
+    // Focuses the grid at the current row's field.
+    void FocusDetail(const QString &field, int detail = 0);
+    // Before deleting the current row: a new row is only cancelled (false), an edit cancelled;
+    // then "Удалять запись? " with text. True when the row is to be deleted.
+    bool ConfirmDetailDelete(const QString &text, int detail = 0);
+    // The same with the detail's deleteText, then its deleteRow.
+    void DeleteDetailRow(int detail = 0);
+
 protected:
-    // Builds pages and actions over the view (the derived window's constructor calls it).
+    // Builds pages, actions and header over the view (the derived window's constructor).
     void build(const TDocumentView &view);
-    // The document page was shown (the derived window focuses a header field).
-    virtual void documentPageShown(bool inserting) { Q_UNUSED(inserting); }
-    // The focus on the document page: the header field while the document is new or being
-    // edited, the items otherwise.
-    void focusDocumentPage(QWidget *headerField, bool inserting);
-    // A document's own action; documentAction finds it by name.
-    QAction *newDocumentAction(const QString &name, const QString &caption, const QIcon &icon = {});
-    // The same on the document page: its shortcut acts only while that page shows.
-    QAction *addPageAction(const QString &name, const QString &caption, const QIcon &icon = {});
-    // The tool bar's print button: a click prints, its menu has print and designer.
-    QToolButton *addPrintButton(const QString &name, const QString &text);
+    // The document page was shown: by default the first header field takes the focus while
+    // the document is new or edited, the items grid otherwise.
+    virtual void documentPageShown(bool inserting);
 
     void childActivate(int parameter) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void createActions();
+    QAction *makeOwnAction(const KvActionSpec &spec, QWidget *panel);
+    void createToolBar();
     void openDocumentLists();
     void closeDocumentLists();
     void showDocumentPage();
@@ -114,5 +137,6 @@ private:
     TPeriodActions *m_period = nullptr;
     QAction *m_actions[daCount] = {};
     QList<QAction *> m_pageActions;
+    KvActionStates m_states;
     bool m_placed = false;
 };

@@ -3,19 +3,26 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DBControls.h"
 #include "KV_DBNavigator.h"
+#include "uEnterToTab.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-TDocPage::TDocPage(TKV_ClientDataSet *documents, TKV_ClientDataSet *items,
-                   const QList<TColumnEh> &itemColumns, int frozenColumns, QWidget *parent)
+TDocPage::TDocPage(TKV_ClientDataSet *documents, const QList<TDetailGridSpec> &details, bool split,
+                   QWidget *parent)
     : QWidget(parent)
     , m_documents(documents)
 {
@@ -36,41 +43,101 @@ TDocPage::TDocPage(TKV_ClientDataSet *documents, TKV_ClientDataSet *items,
     m_headerLayout = new QGridLayout(m_header);
     m_headerLayout->setContentsMargins(4, 4, 4, 4);
 
-    auto *itemsPanel = new QWidget(this);
-    itemsPanel->setObjectName(QStringLiteral("pnlItems"));
-    m_items = new TKV_DBGridEh(itemsPanel);
-    m_items->setObjectName(QStringLiteral("dbgItems"));
-    m_items->setDataSet(items);
-    m_items->setColumns(itemColumns);
-    m_items->setFrozenCols(frozenColumns);
-    bool footer = false;
-    for (const TColumnEh &column : itemColumns)
-        footer = footer || column.Footer != fvtNon;
-    m_items->setFooterVisible(footer);
-    m_itemsNav = new TKV_DBNavigator(itemsPanel);
-    m_itemsNav->setObjectName(QStringLiteral("dbnItems"));
-    m_itemsNav->setKind(dbnVertical);
-    m_itemsNav->setVisibleControls({nbPost, nbCancel, nbInsert, nbDelete, nbEdit, nbRefresh});
-    m_itemsNav->setHints(TKV_DBNavigator::StandardHints());
-    m_itemsNav->setConfirmDelete(false);
-    m_itemsNav->setDataSource(items);
-    m_itemButtons = new QVBoxLayout;
-    m_itemButtons->setContentsMargins(0, 0, 0, 0);
-    auto *side = new QVBoxLayout;
-    side->setContentsMargins(0, 0, 0, 0);
-    side->addWidget(m_itemsNav);
-    side->addLayout(m_itemButtons);
-    side->addStretch();
-    auto *itemsLayout = new QHBoxLayout(itemsPanel);
-    itemsLayout->setContentsMargins(0, 0, 0, 0);
-    itemsLayout->addWidget(m_items, 1);
-    itemsLayout->addLayout(side);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_header);
-    layout->addWidget(itemsPanel, 1);
+    for (const TDetailGridSpec &spec : details)
+        m_details << new TDetailGridPanel(spec);
+    if (m_details.size() == 1) {
+        layout->addWidget(m_details.first(), 1);
+    } else if (split) {
+        auto *splitter = new QSplitter(Qt::Vertical, this);
+        splitter->setObjectName(QStringLiteral("splDetails"));
+        for (TDetailGridPanel *panel : std::as_const(m_details))
+            splitter->addWidget(panel);
+        layout->addWidget(splitter, 1);
+    } else if (!m_details.isEmpty()) {
+        auto *tabs = new QTabWidget(this);
+        tabs->setObjectName(QStringLiteral("pgcDetails"));
+        for (int i = 0; i < m_details.size(); ++i)
+            tabs->addTab(m_details[i], details[i].title);
+        layout->addWidget(tabs, 1);
+    }
+}
+
+void TDocPage::buildHeader(const QList<THeaderField> &fields,
+                           const std::function<QAction *(const QString &)> &action,
+                           const std::function<QAction *(const KvActionSpec &)> &makeAction)
+{
+    QWidgetList enter;
+    for (const THeaderField &f : fields) {
+        QWidget *editor = makeField(f, makeAction);
+        QWidget *placed = editor;
+        if (f.kind != TFieldKind::ReadOnly)
+            m_fields << editor;
+        if (f.kind != TFieldKind::ReadOnly && f.kind != TFieldKind::Picker)
+            enter << editor;
+        if (f.leftByTab) {
+            editor->installEventFilter(this);
+            m_leftByTab.append({editor, f.leftByTab});
+        }
+        if (!f.button.isEmpty()) {
+            QAction *a = action(f.button);
+            auto *button = new QToolButton(m_header);
+            button->setObjectName(QStringLiteral("btn") + f.button.mid(3));
+            button->setDefaultAction(a);
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            placed = new QWidget(m_header);
+            auto *row = new QHBoxLayout(placed);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(editor, 1);
+            row->addWidget(button);
+            m_fields << button;
+        }
+        addHeaderField(f.row, f.column, f.label, placed, f.span);
+    }
+    setTabOrder(m_fields);
+    new TEnterToTab(enter, this);
+}
+
+QWidget *TDocPage::makeField(const THeaderField &f,
+                             const std::function<QAction *(const KvActionSpec &)> &makeAction)
+{
+    switch (f.kind) {
+    case TFieldKind::Text:
+        return makeEdit(f.name, f.field);
+    case TFieldKind::ReadOnly:
+        return makeReadOnlyEdit(f.name, f.field);
+    case TFieldKind::Number:
+        return makeNumberEdit(f.name, f.field);
+    case TFieldKind::Date:
+        return makeDateEdit(f.name, f.field);
+    case TFieldKind::Lookup:
+        return makeLookupCombo(f.name, f.field, f.list, f.listKey, f.shown, f.width);
+    case TFieldKind::Picker:
+        break;
+    }
+    auto *picker =
+        new TLookupPickerField(m_documents, f.field, f.list, f.listKey, f.shown, m_header);
+    picker->setObjectName(QStringLiteral("lpf") + f.name.mid(3));
+    picker->comboBox()->setObjectName(f.name);
+    picker->setAction(makeAction(f.pickAction));
+    picker->setPicker(f.picker);
+    picker->setButtonOnlyWhileEditing(true);
+    return picker;
+}
+
+bool TDocPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent *>(event)->reason() == Qt::TabFocusReason) {
+        for (const auto &[field, left] : std::as_const(m_leftByTab)) {
+            if (field == watched)
+                QTimer::singleShot(0, this, left);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QLabel *TDocPage::addHeaderField(int row, int column, const QString &label, QWidget *field,

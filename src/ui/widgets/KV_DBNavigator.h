@@ -125,6 +125,8 @@ public:
     ButtonEvent OnPostBtnClick, OnCancelBtnClick, OnInsertBtnClick, OnDeleteBtnClick,
         OnEditBtnClick, OnPropertyBtnClick, OnRefreshBtnClick, OnFirstBtnClick, OnPriorBtnClick,
         OnNextBtnClick, OnLastBtnClick;
+    // The event of a button by its control (the one the button's action gives way to).
+    ButtonEvent &ownEvent(TKVNavigateControl control);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -137,7 +139,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    ButtonEvent &ownEvent(TKVNavigateControl control);
     void runDefaultAction(TKVNavigateControl control);
     void layoutButtons();
     void applyHints();

@@ -12,19 +12,13 @@
 
 void registerWarehouse()
 {
-    KvWindowRegistry::registerChildWindow(QStringLiteral("TfrmWareGroup"), []() -> KvChildWindow * {
-        KvSession *session = GuideSession();
-        return session ? new TfrmWareGroup(*session) : nullptr;
-    });
-    KvWindowRegistry::registerChildWindow(QStringLiteral("TfrmWareKind"), []() -> KvChildWindow * {
-        KvSession *session = GuideSession();
-        return session ? new TfrmWareKind(*session) : nullptr;
-    });
+    RegisterSessionWindow<TfrmWareGroup>(QStringLiteral("TfrmWareGroup"));
+    RegisterSessionWindow<TfrmWareKind>(QStringLiteral("TfrmWareKind"));
     KvWindowRegistry::registerCommand(QStringLiteral("actWareType"),
                                       [] { PickWareType(QVariant()); });
     KvWindowRegistry::registerCommand(QStringLiteral("actWareCard"),
                                       [] { PickWareCard(QVariant(), false); });
-    registerStoreOrders();
+    RegisterSessionWindow<TfrmStoreOrder>(QStringLiteral("TfrmStoreOrder"));
     setInControlPatternEditor([](KvSession &session, const QVariant &wareTypeId) {
         EditQualityPattern(session, wareTypeId);
     });

@@ -3,8 +3,6 @@
 #include "frmuDocWindow.h"
 
 class KvSession;
-class QComboBox;
-class QLineEdit;
 class TdmStoreOrder;
 
 // The store orders ("Приходные ордера"): the shared document window over the orders of the
@@ -38,36 +36,15 @@ public:
 
     void InsertWareItem();
     void EditWareItem();
-    void DeleteWareItem();
-    void PostWareItem();
     // The edit button of "Наименование": the card picker on the item's card.
     void ChooseItemCard();
-    // Incoming control of the order and of the current item.
-    void FormQualityControlForOrder();
-    void PrintQualityControl();
-    void OpenItemQualityControl();
-    void DeleteItemQualityControl();
-
-protected:
-    void documentPageShown(bool inserting) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TDocumentView makeView();
-    void createHeader();
-    void createItemActions();
-    void createQualityControlActions();
-    void updateItemActions();
+    QList<KvActionSpec> itemActions();
     void leaveCurrency();
-    bool saveItemsFirst();
-    void showQualityControl(const QVariant &itemId);
 
     KvSession &m_session;
     TKV_ClientDataSet *m_config;
     TdmStoreOrder *m_data;
-    QLineEdit *m_number = nullptr;
-    QComboBox *m_currency = nullptr;
 };
-
-// Registers "TfrmStoreOrder" for the main window's "Приходные ордера".
-void registerStoreOrders();

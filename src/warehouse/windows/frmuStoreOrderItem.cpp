@@ -7,6 +7,7 @@
 #include "KV_Prompts.h"
 #include "dmuImages.h"
 #include "frmuWareType.h"
+#include "uDocumentView.h"
 #include "uEnterToTab.h"
 #include "uOkCancelBtnsFrame.h"
 
@@ -87,11 +88,7 @@ TfrmStoreOrderItem::TfrmStoreOrderItem(KvSession &session, TKV_ClientDataSet *it
     BindLineEdit(m_quantity, items, QStringLiteral("QUANTITY"));
     m_taxBox = new QComboBox(this);
     m_taxBox->setObjectName(QStringLiteral("cbxTaxPercent"));
-    BindComboBox(m_taxBox, m_memory, QStringLiteral("TaxPercent"),
-                 {{QStringLiteral("без НДС"), 0},
-                  {QStringLiteral("10%"), 10},
-                  {QStringLiteral("18%"), 18},
-                  {QStringLiteral("20%"), 20}});
+    BindComboBox(m_taxBox, m_memory, QStringLiteral("TaxPercent"), TaxChoices());
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Наименование"), wareRow);

@@ -19,6 +19,7 @@
 #include "dmuWareCard.h"
 #include "frmuGuide.h"
 #include "frmuWareType.h"
+#include "uDocumentView.h"
 #include "uSearchFrame.h"
 #include "uWareCardPage.h"
 
@@ -63,10 +64,10 @@ QList<TColumnEh> cardColumns()
     name.Marker = smUpEh;
     TColumnEh sum = column(CurrentSum, "Сумма", 110);
     sum.Footer = fvtSum;
-    sum.FooterFormat = QStringLiteral("### ### ### ### ##0.##");
-    TColumnEh tax = column(TaxPercent, "% НДС", 60, false);
-    tax.PickList = {QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("20")};
-    tax.KeyList = {0, 10, 20};
+    sum.FooterFormat = MoneyFormat;
+    TColumnEh tax = TaxColumn("TAXPERCENT");
+    tax.FieldName = TaxPercent;
+    tax.Width = 60;
     return {group,
             kind,
             name,
@@ -104,9 +105,7 @@ TfrmWareCard::TfrmWareCard(KvSession &session, TKV_ClientDataSet *cfg, QWidget *
     layout->addWidget(m_pages);
 
     TKV_ClientDataSet *list = cards();
-    connect(list, &TKV_ClientDataSet::stateChanged, this, [this] { updateActions(); });
-    connect(list, &TKV_ClientDataSet::reset, this, [this] { updateActions(); });
-    connect(list, &TKV_ClientDataSet::currentChanged, this, [this] { updateActions(); });
+    OnDataChange(list, this, [this] { updateActions(); });
 
     TFormPlacement placement(TFormPlacement::SettingsKey(WindowName));
     if (!placement.RestorePlacement(this))
@@ -143,14 +142,9 @@ QAction *TfrmWareCard::makeAction(const char *name, const char *text, const char
                                   const QKeySequence &shortcut, int image,
                                   void (TfrmWareCard::*run)())
 {
-    auto *a = new QAction(TdmImages::build(TdmImages::Image(image)), QString::fromUtf8(text), this);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(QString::fromUtf8(*hint ? hint : text));
-    a->setStatusTip(a->toolTip());
-    a->setShortcut(shortcut);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(a, &QAction::triggered, this, run);
-    addAction(a);
+    QAction *a = MakeKvAction(
+        this, DocActionSpec(
+                  name, text, hint, image, 0, [this, run] { (this->*run)(); }, {}, shortcut));
     m_actions.insert(a->objectName(), a);
     return a;
 }

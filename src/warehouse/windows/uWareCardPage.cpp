@@ -6,6 +6,7 @@
 #include "KV_DBNavigator.h"
 #include "WareCardTables.h"
 #include "dmuWareCard.h"
+#include "uDocumentView.h"
 #include "uGuidePanel.h"
 
 #include <QAction>
@@ -118,11 +119,7 @@ TWareCardPage::TWareCardPage(TdmWareCard &data, QWidget *parent)
     m_price->setMaximumWidth(140);
     m_tax = new QComboBox(this);
     m_tax->setObjectName(QStringLiteral("cbxTaxPercent"));
-    BindComboBox(m_tax, cards, TaxPercent,
-                 {{QStringLiteral("без НДС"), 0},
-                  {QStringLiteral("10%"), 10},
-                  {QStringLiteral("18%"), 18},
-                  {QStringLiteral("20%"), 20}});
+    BindComboBox(m_tax, cards, TaxPercent, TaxChoices());
     m_store = MakeStoreSelector(data, this);
     m_rack = boundEdit(this, cards, RackCode, "edtRackCode");
     m_cell = boundEdit(this, cards, CellCode, "edtCellCode");
@@ -197,7 +194,7 @@ TWareCardPage::TWareCardPage(TdmWareCard &data, QWidget *parent)
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 
-    connect(cards, &TKV_ClientDataSet::stateChanged, this, [this] { updateState(); });
+    OnDataChange(cards, this, [this] { updateState(); });
     updateState();
 }
 

@@ -3,8 +3,6 @@
 #include "frmuDocWindow.h"
 
 class KvSession;
-class QLineEdit;
-class QToolButton;
 class TdmConstrObjInvoice;
 
 // The invoices to construction objects ("Накладные на отгрузку"): the shared document window
@@ -38,33 +36,11 @@ public:
     void GetConstrObject();
     // "Подбор": after the completeness check, the selection window for the invoice.
     void InvoiceBuilder();
-    // "Сохранить и Закрыть" and the document page's "Закрыть".
-    void SaveAndBrowse();
-    void CancelAndBrowse();
-    // The items navigator's delete: DeleteInvoiceItem after the question.
-    void DeleteItem();
-    // "Обновить": the current invoice's sum recomputed, the list fetched again.
-    void RefreshInvoices();
-    // Whether the invoice may get items; when not, says so and focuses "Участок".
-    bool CheckComplete();
-
-protected:
-    void documentPageShown(bool inserting) override;
-    void childActivate(int parameter) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TDocumentView makeView();
-    void createHeader();
-    void createActions();
-    void updateInvoiceActions();
 
     KvSession &m_session;
     TKV_ClientDataSet *m_config;
     TdmConstrObjInvoice *m_data;
-    QLineEdit *m_number = nullptr;
-    QToolButton *m_objectButton = nullptr;
 };
-
-// Registers "TfrmConstrObjInvoice" for the main window's "Накладные на отгрузку".
-void registerConstrObjInvoices();

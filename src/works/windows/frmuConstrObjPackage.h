@@ -1,14 +1,13 @@
 #pragma once
 
 #include "frmuKvModal.h"
+#include "uSelectionWindow.h"
 
 #include <QVariant>
 
 class KvSession;
 class QLineEdit;
 class QPushButton;
-class QSplitter;
-class QTabWidget;
 class TKV_ClientDataSet;
 class TKV_DBGridEh;
 class TdmConstrObjPackage;
@@ -33,7 +32,7 @@ private:
 // (IssueInvoiceItem: asks when the card holds less). The page "Состав накладной" shows the
 // invoice's items; deleting one recomputes as DeleteInvoiceItem does. The groups' heights are
 // kept in the user's settings.
-class TfrmConstrObjPackage : public TfrmKvModal
+class TfrmConstrObjPackage : public TfrmSelectionWindow
 {
     Q_OBJECT
 public:
@@ -46,31 +45,27 @@ public:
     TKV_DBGridEh *partsGrid() const { return m_partsGrid; }
     TKV_DBGridEh *stockGrid() const { return m_stockGrid; }
     TKV_DBGridEh *itemsGrid() const { return m_itemsGrid; }
-    QPushButton *selectButton() const { return m_select; }
+    QPushButton *selectButton() const { return chooseButton(); }
 
     // "Выбор": asks the quantity (the default offered), issues it, fetches the lists again.
     void SelectItem();
     // The items page's delete: asks, DeleteInvoiceItem, fetches the lists again.
     void DeleteItem();
 
-    // Keeps the groups' heights and closes the lists.
+    // Closes the lists.
     void done(int result) override;
 
 private:
-    void updateSelect();
     void refreshAll();
 
     KvSession &m_session;
     QVariant m_invoiceId;
     TKV_ClientDataSet *m_items;
     TdmConstrObjPackage *m_data;
-    QTabWidget *m_pages = nullptr;
     TKV_DBGridEh *m_objectsGrid = nullptr;
     TKV_DBGridEh *m_partsGrid = nullptr;
     TKV_DBGridEh *m_stockGrid = nullptr;
     TKV_DBGridEh *m_itemsGrid = nullptr;
-    QPushButton *m_select = nullptr;
-    QSplitter *m_splitter = nullptr;
 };
 
 // Runs "Подбор состава накладной" modally for the invoice on the object's places; items is the
