@@ -1,7 +1,6 @@
 #include "StoreOrderRules.h"
 
 #include "AppVars.h"
-#include "KV_ApplyAndReconcile.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DocumentRules.h"
 #include "KV_LIB.h"
@@ -49,11 +48,6 @@ bool setField(TKV_ClientDataSet &ds, const char *name, const QVariant &value)
 {
     KvField *field = ds.FindField(QString::fromLatin1(name));
     return field && field->setValue(value);
-}
-
-QString cardFailure()
-{
-    return QStringLiteral("не удалось пересчитать остаток на карточке товара");
 }
 
 // The first card of the ware at that price and tax percent; null when there is none.
@@ -215,11 +209,10 @@ bool DeleteStoreOrder(KvSession &session, const QVariant &orderId, QString *erro
     cards.finish();
     if (!RunDeleteCascade(session, DeleteOrderSql, orderId, error))
         return false;
+    const KvItemStep cardStock = WareCardStockStep();
     for (const QVariant &card : cardIds) {
-        if (!RecalcWareCardQuantity(session, card)) {
-            fail(error, cardFailure());
+        if (!cardStock.recompute(session, card, error))
             return false;
-        }
     }
     if (!work.commit()) {
         fail(error, session.lastCommitError());
@@ -274,53 +267,9 @@ bool ReceiveStoreOrderItem(TKV_ClientDataSet &items, const QVariant &wareTypeId,
     return true;
 }
 
-bool ApplyStoreOrderItem(TKV_ClientDataSet &items, const QVariant &previousCardId)
+QList<KvItemStep> StoreOrderItemSteps()
 {
-    KvSession *session = items.session();
-    if (!session)
-        return ApplyAndCommit(items);
-    const QVariant card = items.FieldValue(QStringLiteral("WARECARD_ID"));
-    const QVariant order = items.FieldValue(QStringLiteral("STOREORDER_ID"));
-    KvUnitOfWork work(*session);
-    if (!ApplyAndCommit(items))
-        return false; // refused: reported, the row's change undone
-    QString error;
-    bool ok = RecalcWareCardQuantity(*session, card);
-    if (ok && !previousCardId.isNull() && previousCardId.toLongLong() != card.toLongLong())
-        ok = RecalcWareCardQuantity(*session, previousCardId);
-    if (!ok)
-        error = cardFailure();
-    ok = ok && RecalcStoreOrderSum(*session, order, &error);
-    if (ok && work.commit())
-        return true;
-    work.rollback();
-    undoInList(items);
-    ShowError(QStringLiteral("Изменение не записано: ") + error);
-    return false;
-}
-
-bool ApplyDeletedStoreOrderItem(TKV_ClientDataSet &items, const QVariant &cardId,
-                                const QVariant &orderId)
-{
-    KvSession *session = items.session();
-    if (!session)
-        return ApplyAndCommit(items);
-    KvUnitOfWork work(*session);
-    if (!ApplyAndCommit(items))
-        return false; // refused: reported, the item is back
-    QString error;
-    bool ok = RecalcWareCardQuantity(*session, cardId);
-    if (!ok)
-        error = cardFailure();
-    ok = ok && RecalcStoreOrderSum(*session, orderId, &error);
-    if (ok && work.commit()) {
-        items.Refresh();
-        return true;
-    }
-    work.rollback();
-    undoInList(items);
-    ShowError(QStringLiteral("Запись не удалена: ") + error);
-    return false;
+    return {WareCardStockStep(), {QStringLiteral("STOREORDER_ID"), RecalcStoreOrderSum}};
 }
 
 QString StoreOrderItemText(const TKV_ClientDataSet &items)

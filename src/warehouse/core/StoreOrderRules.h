@@ -1,8 +1,10 @@
 #pragma once
 
 #include "KV_Decimal.h"
+#include "KV_ItemSaving.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -76,17 +78,10 @@ bool ReceiveStoreOrderItem(TKV_ClientDataSet &items, const QVariant &wareTypeId,
                            const QVariant &taxPercent, const QVariant &storagePlaceId,
                            QString *why = nullptr);
 
-// What follows a post of an item (the list's after-post rule): apply it, recompute the stock
-// of its card (and of the card it was on before, when another card was chosen) and the
-// order's sum, in one unit of work. When any step fails the change is undone on the server
-// and in the list and the user is told. previousCardId: the item's card before the edit.
-bool ApplyStoreOrderItem(TKV_ClientDataSet &items, const QVariant &previousCardId);
-
-// What follows a delete of an item (the list's after-delete rule): apply it, recompute the
-// stock of the card it was on and the order's sum, in one unit of work; then refetch the
-// items. When any step fails the item comes back and the user is told.
-bool ApplyDeletedStoreOrderItem(TKV_ClientDataSet &items, const QVariant &cardId,
-                                const QVariant &orderId);
+// The recomputations an item's post or delete calls for (UseItemSaving): the stock of the card
+// it is on and of the card it left (WareCardStockStep), then the order's sum
+// (RecalcStoreOrderSum).
+QList<KvItemStep> StoreOrderItemSteps();
 
 // The question's text when an item is deleted ("<Item_No> <ware's full name>") and when an
 // order is deleted ("Ордер №<No> от <date>").

@@ -68,3 +68,15 @@ bool RecalcAllWareCardQuantities(KvSession &session, int *written)
         *written = result.rowsAffected;
     return session.CommitWork();
 }
+
+KvItemStep WareCardStockStep()
+{
+    return {QStringLiteral("WARECARD_ID"),
+            [](KvSession &session, const QVariant &card, QString *error) {
+                if (RecalcWareCardQuantity(session, card))
+                    return true;
+                if (error)
+                    *error = QStringLiteral("не удалось пересчитать остаток на карточке товара");
+                return false;
+            }};
+}

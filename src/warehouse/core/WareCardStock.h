@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KV_ItemSaving.h"
+
 #include <QVariant>
 
 class KvSession;
@@ -27,3 +29,8 @@ bool RecalcWareCardQuantity(KvSession &session, const QVariant &wareCardId);
 // overtakes it with an older sum. *written receives the number of cards written. On failure
 // nothing is written, the reason is logged and the answer is false.
 bool RecalcAllWareCardQuantities(KvSession &session, int *written = nullptr);
+
+// The recomputation an item's change calls for on the card it is on and the card it left
+// (the item's WARECARD_ID): RecalcWareCardQuantity, refused with "не удалось пересчитать
+// остаток на карточке товара".
+KvItemStep WareCardStockStep();

@@ -67,19 +67,23 @@ bool isZeroKey(const QVariant &key)
     return key.isNull() || key.toLongLong() == 0;
 }
 
-// The card's stock and the part's issued quantity after their items changed.
-bool recalcCardAndPart(KvSession &session, const QVariant &card, const QVariant &part,
-                       QString *error)
+KvItemStep requiredPartStep()
 {
-    if (!card.isNull() && !RecalcWareCardQuantity(session, card)) {
-        fail(error, QStringLiteral("не удалось пересчитать остаток на карточке товара"));
-        return false;
-    }
-    if (!part.isNull() && !RecalcRequiredPartQuantity(session, part)) {
-        fail(error, QStringLiteral("не удалось пересчитать установленное количество"));
-        return false;
-    }
-    return true;
+    return {QStringLiteral("REQUIREDPART_ID"),
+            [](KvSession &session, const QVariant &part, QString *error) {
+                if (RecalcRequiredPartQuantity(session, part))
+                    return true;
+                fail(error, QStringLiteral("не удалось пересчитать установленное количество"));
+                return false;
+            }};
+}
+
+// An item's fields the recomputations read.
+QVariantHash itemKeys(const QVariant &card, const QVariant &part, const QVariant &invoice)
+{
+    return {{QStringLiteral("WARECARD_ID"), card},
+            {QStringLiteral("REQUIREDPART_ID"), part},
+            {QStringLiteral("CONSTROBJINVOICE_ID"), invoice}};
 }
 
 // The keys of a ","-separated text; an empty text gives none.
@@ -146,6 +150,12 @@ bool RecalcInvoiceSum(KvSession &session, const QVariant &invoiceId, QString *er
     return RecalcStoredSum(session, InvoiceTotalSql, QStringLiteral("ZOLT.ConstrObjInvoice"),
                            QStringLiteral("ConstrObjInvoice_Id"), invoiceId,
                            QStringLiteral("InvoiceSum"), QStringLiteral("Сумма накладной"), error);
+}
+
+QList<KvItemStep> InvoiceItemSteps()
+{
+    return {WareCardStockStep(), requiredPartStep(),
+            {QStringLiteral("CONSTROBJINVOICE_ID"), RecalcInvoiceSum}};
 }
 
 QString OverIssueQuestion(const KvDecimal &left)
@@ -232,8 +242,9 @@ IssueResult tryIssue(KvSession &session, const InvoiceIssue &issue,
         fail(error, inserted.message);
         return IssueResult::Failed;
     }
-    if (!recalcCardAndPart(session, issue.wareCardId, issue.requiredPartId, error) ||
-        !RecalcInvoiceSum(session, issue.invoiceId, error))
+    const KvItemChange change{
+        {}, itemKeys(issue.wareCardId, issue.requiredPartId, issue.invoiceId)};
+    if (!RunItemSteps(session, InvoiceItemSteps(), change, error))
         return IssueResult::Failed;
     if (!work.commit()) {
         fail(error, session.lastCommitError());
@@ -279,16 +290,14 @@ bool DeleteInvoiceItem(KvSession &session, const QVariant &itemId, QString *erro
     if (item.rowsAffected == 0)
         return true; // another user deleted it already
     const QStringList parts = item.firstValue.split(QLatin1Char('|'));
-    const QVariant card = key(parts.value(0));
-    const QVariant part = key(parts.value(1));
-    const QVariant invoice = key(parts.value(2));
+    const KvItemChange change{
+        itemKeys(key(parts.value(0)), key(parts.value(1)), key(parts.value(2))), {}};
     const KvExecResult deleted = session.execute(DeleteItemSql, {itemId});
     if (!deleted.ok) {
         fail(error, deleted.message);
         return false;
     }
-    if (!recalcCardAndPart(session, card, part, error) ||
-        !RecalcInvoiceSum(session, invoice, error))
+    if (!RunItemSteps(session, InvoiceItemSteps(), change, error))
         return false;
     if (!work.commit()) {
         fail(error, session.lastCommitError());
@@ -314,12 +323,14 @@ bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error
     const QVariantList parts = keys(items.firstValue.section(QLatin1Char('|'), 1, 1));
     if (!RunDeleteCascade(session, DeleteInvoiceSql, invoiceId, error))
         return false;
+    const KvItemStep cardStock = WareCardStockStep();
+    const KvItemStep requiredPart = requiredPartStep();
     for (const QVariant &card : cards) {
-        if (!recalcCardAndPart(session, card, QVariant(), error))
+        if (!cardStock.recompute(session, card, error))
             return false;
     }
     for (const QVariant &part : parts) {
-        if (!recalcCardAndPart(session, QVariant(), part, error))
+        if (!requiredPart.recompute(session, part, error))
             return false;
     }
     if (!work.commit()) {
