@@ -9,6 +9,7 @@
 #include "WareCardStock.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -65,17 +66,6 @@ bool setField(TKV_ClientDataSet &ds, const char *name, const QVariant &value)
 bool isZeroKey(const QVariant &key)
 {
     return key.isNull() || key.toLongLong() == 0;
-}
-
-KvItemStep requiredPartStep()
-{
-    return {QStringLiteral("REQUIREDPART_ID"),
-            [](KvSession &session, const QVariant &part, QString *error) {
-                if (RecalcRequiredPartQuantity(session, part))
-                    return true;
-                fail(error, QStringLiteral("не удалось пересчитать установленное количество"));
-                return false;
-            }};
 }
 
 // An item's fields the recomputations read.
@@ -154,7 +144,7 @@ bool RecalcInvoiceSum(KvSession &session, const QVariant &invoiceId, QString *er
 
 QList<KvItemStep> InvoiceItemSteps()
 {
-    return {WareCardStockStep(), requiredPartStep(),
+    return {WareCardStockStep(), RequiredPartStep(),
             {QStringLiteral("CONSTROBJINVOICE_ID"), RecalcInvoiceSum}};
 }
 
@@ -323,15 +313,12 @@ bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error
     const QVariantList parts = keys(items.firstValue.section(QLatin1Char('|'), 1, 1));
     if (!RunDeleteCascade(session, DeleteInvoiceSql, invoiceId, error))
         return false;
-    const KvItemStep cardStock = WareCardStockStep();
-    const KvItemStep requiredPart = requiredPartStep();
-    for (const QVariant &card : cards) {
-        if (!cardStock.recompute(session, card, error))
-            return false;
-    }
-    for (const QVariant &part : parts) {
-        if (!requiredPart.recompute(session, part, error))
-            return false;
+    for (const auto &[step, ids] :
+         {std::pair{WareCardStockStep(), cards}, std::pair{RequiredPartStep(), parts}}) {
+        for (const QVariant &id : ids) {
+            if (!step.recompute(session, id, error))
+                return false;
+        }
     }
     if (!work.commit()) {
         fail(error, session.lastCommitError());
