@@ -330,8 +330,12 @@ void TstDocRules::storedSumWrittenOnlyWhenDifferent()
     const QString rowVersion = QStringLiteral("select xmin::text from zolt.t_doc where doc_id = 2");
     const QString before = server(rowVersion);
     QString error;
+    const auto compute = [&](QList<KvStoredSum> &sums, QString *) {
+        sums = {{QStringLiteral("docsum"), KvDecimal::fromString(value)}};
+        return true;
+    };
     QCOMPARE(WriteStoredSums(f->session, QStringLiteral("zolt.t_doc"), QStringLiteral("doc_id"), 2,
-                             {{QStringLiteral("docsum"), KvDecimal::fromString(value)}}, &error),
+                             compute, &error),
              ok);
     QCOMPARE(error.isEmpty(), ok);
     QCOMPARE(server(rowVersion) != before, written);

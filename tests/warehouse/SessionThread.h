@@ -2,6 +2,8 @@
 
 #include "KV_db.h"
 
+#include <QThread>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -77,3 +79,30 @@ private:
     bool m_stop = false;
     std::thread m_thread;
 };
+
+// The server process of a user's session.
+inline int BackendPid(SessionThread &user)
+{
+    int pid = 0;
+    user.call([&pid](KvSession &s) {
+        pid = s.selectValue(QStringLiteral("select pg_backend_pid()")).toInt();
+        return pid > 0;
+    });
+    return pid;
+}
+
+// Whether the server process pid is (or within a few seconds comes to be) waiting for a lock.
+// Asked on observer, a session of the same user: only they (and superusers) see what it waits
+// for.
+inline bool WaitsForLock(KvSession &observer, int pid)
+{
+    const QString sql = QStringLiteral("select count(*) from pg_stat_activity where pid = %1 "
+                                       "and wait_event_type = 'Lock'")
+                            .arg(pid);
+    for (int i = 0; i < 1000; ++i) {
+        if (observer.selectValue(sql).toInt() == 1)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}

@@ -161,7 +161,6 @@ private Q_SLOTS:
 
 private:
     bool runStep(User &user, User &other, const QString &step);
-    bool waitsForLock(int pid);
 
     std::unique_ptr<WareScratch> m_s;
 };
@@ -290,20 +289,6 @@ create table zolt.start_quantity as select warecard_id, currentquantity from zol
     QCOMPARE(written, 0);
 }
 
-bool TstWarehouseStock::waitsForLock(int pid)
-{
-    // Asked on a session of the same user: only they (and superusers) see what it waits for.
-    const QString sql = QStringLiteral("select count(*) from pg_stat_activity where pid = %1 "
-                                       "and wait_event_type = 'Lock'")
-                            .arg(pid);
-    for (int i = 0; i < 1000; ++i) {
-        if (m_s->session.selectValue(sql).toInt() == 1)
-            return true;
-        QThread::msleep(5);
-    }
-    return false;
-}
-
 // A step of a user: "u" opens a unit of work, "r<card>=<q>" receives and "i<card>=<q>" issues
 // (an item statement in the open unit), "c" commits, "q<card>" recomputes the card (inside an
 // open unit: in it, else on its own) and "a" recomputes all cards. A step ending in "~" waits
@@ -352,7 +337,7 @@ bool TstWarehouseStock::runStep(User &user, User &other, const QString &step)
     bool waited = true;
     if (waits) {
         // Blocked until the other commits, which comes with the step.
-        waited = waitsForLock(user.pid);
+        waited = WaitsForLock(m_s->session, user.pid);
         if (!waited)
             qWarning("step %s did not wait for a lock", qPrintable(step));
         std::future<bool> release = other.thread->post([&other](KvSession &s) {
@@ -400,10 +385,7 @@ void TstWarehouseStock::severalUsersEndWithTheLedger()
     User a(m_s->db.params());
     User b(m_s->db.params());
     for (User *u : {&a, &b}) {
-        u->thread->call([u](KvSession &s) {
-            u->pid = s.selectValue(QStringLiteral("select pg_backend_pid()")).toInt();
-            return u->pid > 0;
-        });
+        u->pid = BackendPid(*u->thread);
         QVERIFY(u->pid > 0);
     }
     for (const QString &step : std::as_const(script)) {

@@ -2,7 +2,8 @@
 // fields, the order's stored sum against the rounded item sums, the item sums with and
 // without tax, the period end moved by a later order, the delete cascade all or nothing and the
 // stock after it, receiving an item (and what stays when a step fails), editing and deleting
-// items with their recomputations.
+// items with their recomputations, and the refusal of a change that takes away receipts
+// already issued from a card.
 
 #include "AppVars.h"
 #include "KV_ClientDataSet.h"
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void receiveItemFailure_data();
     void receiveItemFailure();
     void editAndDeleteItems();
+    void receiptUnderIssuedWares_data();
+    void receiptUnderIssuedWares();
 
 private:
     // The order's window lists on the scratch session, standing on the order.
@@ -513,6 +516,95 @@ void TstWarehouseStoreOrder::editAndDeleteItems()
     QCOMPARE(orderSum(401), QStringLiteral("10.00"));
     QCOMPARE(items->RecordCount(), 1);
     QVERIFY(m_prompts->texts().isEmpty());
+}
+
+void TstWarehouseStoreOrder::receiptUnderIssuedWares_data()
+{
+    QTest::addColumn<QString>("change"); // "order", "delete", "quantity=<q>" or "card=<id>"
+    QTest::addColumn<int>("id");         // the order or the item
+    QTest::addColumn<QString>("told");   // the message; empty: done
+    QTest::addColumn<QString>("after");  // card 301's stock afterwards
+
+    // Card 301 received 10 (item 4011 of order 401) and 5 (item 4021 of order 402); 12 of
+    // them were issued.
+    const QString card = QStringLiteral(
+        "по карточке №7 (Кабель коаксиальный RG-11) уже отпущено 12, а приход стал бы %1: "
+        "остаток ушел бы в минус (%2)");
+    QTest::newRow("the order deleted")
+        << "order" << 401 << QStringLiteral("Ордер не удален: ") + card.arg("5", "-7") << "3.00";
+    QTest::newRow("the other order deleted")
+        << "order" << 402 << QStringLiteral("Ордер не удален: ") + card.arg("10", "-2") << "3.00";
+    QTest::newRow("an item deleted")
+        << "delete" << 4021 << QStringLiteral("Запись не удалена: ") + card.arg("10", "-2")
+        << "3.00";
+    QTest::newRow("an item lowered below the issued quantity")
+        << "quantity=6.99" << 4011
+        << QStringLiteral("Изменение не записано: ") + card.arg("11.99", "-0.01") << "3.00";
+    QTest::newRow("an item moved to another card")
+        << "card=302" << 4021 << QStringLiteral("Изменение не записано: ") + card.arg("10", "-2")
+        << "3.00";
+    QTest::newRow("an item lowered to the issued quantity")
+        << "quantity=7" << 4011 << QString() << "0.00";
+}
+
+void TstWarehouseStoreOrder::receiptUnderIssuedWares()
+{
+    QFETCH(QString, change);
+    QFETCH(int, id);
+    QFETCH(QString, told);
+    QFETCH(QString, after);
+    QVERIFY(m_s->exec(QStringLiteral(
+        "insert into zolt.constrobjinvoice (constrobjinvoice_id, constrobject_id, docno, "
+        "invoicedate, invoicesum) values (1, 501, 1, date '2024-01-20', 30);"
+        "insert into zolt.constrobjinvoiceitem (constrobjinvoiceitem_id, constrobjinvoice_id, "
+        "warecard_id, constrobject_id, quantity, itemcost) values (1, 1, 301, 501, 8, 2.50), "
+        "(2, 1, 301, 501, 4, 2.50);"
+        "update zolt.warecard set currentquantity = 3 where warecard_id = 301")));
+    const auto ledger = [this] {
+        return owner(QStringLiteral(
+            "select concat_ws('|', (select string_agg(storeorderitem_id || ':' || warecard_id "
+            "|| ':' || quantity, ' ' order by storeorderitem_id) from zolt.storeorderitem), "
+            "(select string_agg(storeorder_id || ':' || ordersum, ' ' order by storeorder_id) "
+            "from zolt.storeorder), (select string_agg(warecard_id || ':' || currentquantity, "
+            "' ' order by warecard_id) from zolt.warecard))"));
+    };
+    const QString before = ledger();
+
+    const bool order = change == QLatin1String("order");
+    const int orderId = order ? id : id / 10;
+    QVERIFY(openOrder(orderId));
+    TKV_ClientDataSet *items = m_dm->cdsStoreOrderItem();
+    QString listed;
+    if (order) {
+        QCOMPARE(m_dm->DeleteCurrentOrder(), told.isEmpty());
+    } else {
+        QVERIFY(items->Locate(QStringLiteral("STOREORDERITEM_ID"), key(id)));
+        listed = items->FieldValue(QStringLiteral("QUANTITY")).toString();
+        if (change == QLatin1String("delete")) {
+            QVERIFY(items->Delete());
+        } else {
+            QVERIFY(items->Edit());
+            const QString value = change.section(QLatin1Char('='), 1);
+            if (change.startsWith(QLatin1String("card")))
+                QVERIFY(m_dm->SetItemCard(value.toInt()));
+            else
+                items->FieldByName(QStringLiteral("QUANTITY"))->setValue(value);
+            items->Post();
+        }
+    }
+    QCOMPARE(m_prompts->texts(), told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(stock(301), after);
+    if (told.isEmpty())
+        return;
+    // Refused: nothing changed on the server, and the list shows the item as it was.
+    QCOMPARE(ledger(), before);
+    QVERIFY(m_s->session.isConnected() && !m_s->session.inTransaction());
+    if (!order) {
+        QCOMPARE(items->ChangeCount(), 0);
+        QVERIFY(items->Locate(QStringLiteral("STOREORDERITEM_ID"), key(id)));
+        QCOMPARE(items->FieldValue(QStringLiteral("QUANTITY")).toString(), listed);
+        QCOMPARE(items->FieldValue(QStringLiteral("WARECARD_ID")).toInt(), 301);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstWarehouseStoreOrder)

@@ -1,13 +1,15 @@
 // The invoice rules without windows: issuing from a card to a required part with the three
 // recomputations and the question when the card holds less, two users issuing from one card,
 // the refusal of an invoice without an object, deleting items and invoices (all or nothing),
-// the printed item list and the quantity a user types.
+// the printed item list and the quantity a user types; two users issuing to one invoice or one
+// required part at once, and a receipt deleted while its wares are being issued.
 
 #include "InvoiceRules.h"
 #include "InvoiceTestData.h"
 #include "KV_Prompts.h"
 #include "KV_db.h"
 #include "SessionThread.h"
+#include "StoreOrderRules.h"
 #include "StoreOrderTestData.h"
 #include "WareTestData.h"
 
@@ -25,6 +27,35 @@ const QString Figures = QStringLiteral(
     "(select currentquantity from zolt.requiredpart where requiredpart_id = %2), "
     "(select invoicesum from zolt.constrobjinvoice where constrobjinvoice_id = %3))");
 
+// The stored figures of the invoices, the required parts of the invoice fixture and the cards
+// ("901:21.25 902:0.00 | 811:17.00 812:0.00 | 301:15.00 ..."), and the same figures as the
+// items give them.
+const QString StoredFigures = QStringLiteral(
+    "select concat_ws(' | ', (select string_agg(constrobjinvoice_id || ':' || invoicesum, ' ' "
+    "order by constrobjinvoice_id) from zolt.constrobjinvoice), (select "
+    "string_agg(requiredpart_id || ':' || currentquantity, ' ' order by requiredpart_id) from "
+    "zolt.requiredpart where requiredpart_id > 800), (select string_agg(warecard_id || ':' || "
+    "currentquantity, ' ' order by warecard_id) from zolt.warecard))");
+const QString ItemFigures = QStringLiteral(
+    "select concat_ws(' | ', (select string_agg(v.constrobjinvoice_id || ':' || "
+    "coalesce((select sum(i.quantity * i.itemcost) from zolt.constrobjinvoiceitem i where "
+    "i.constrobjinvoice_id = v.constrobjinvoice_id), 0)::numeric(18, 2), ' ' order by "
+    "v.constrobjinvoice_id) from zolt.constrobjinvoice v), (select string_agg(p.requiredpart_id "
+    "|| ':' || coalesce((select sum(i.quantity) from zolt.constrobjinvoiceitem i join "
+    "zolt.warecard c using (warecard_id) join zolt.waretype t using (waretype_id) where "
+    "i.requiredpart_id = p.requiredpart_id and i.constrobject_id = p.constrobject_id and "
+    "t.warekind_id = p.warekind_id), 0)::numeric(18, 2), ' ' order by p.requiredpart_id) from "
+    "zolt.requiredpart p where p.requiredpart_id > 800), (select string_agg(c.warecard_id || ':' "
+    "|| (coalesce((select sum(quantity) from zolt.storeorderitem r where r.warecard_id = "
+    "c.warecard_id), 0) - coalesce((select sum(quantity) from zolt.constrobjinvoiceitem i "
+    "where i.warecard_id = c.warecard_id), 0))::numeric(18, 2), ' ' order by c.warecard_id) "
+    "from zolt.warecard c))");
+
+// A third invoice on the site 803.
+const QString ThirdInvoice = QStringLiteral(
+    "insert into zolt.constrobjinvoice (constrobjinvoice_id, invoicetype_id, constrobject_id, "
+    "cur_id, docno, invoicedate, invoicesum) values (903, 0, 803, 112, 7, date '2024-02-03', 0)");
+
 InvoiceIssue issue(int card, int part, int object, const char *quantity, int invoice = 901)
 {
     InvoiceIssue i;
@@ -35,6 +66,20 @@ InvoiceIssue issue(int card, int part, int object, const char *quantity, int inv
     i.quantity = KvDecimal::fromString(QString::fromLatin1(quantity));
     i.notice = QStringLiteral("Кабель магистральный");
     return i;
+}
+
+// "card/part/object/invoice".
+InvoiceIssue issue(const QString &line, const char *quantity)
+{
+    const QStringList f = line.split(QLatin1Char('/'));
+    return issue(f.value(0).toInt(), f.value(1).toInt(), f.value(2).toInt(), quantity,
+                 f.value(3).toInt());
+}
+
+bool issued(KvSession &s, const InvoiceIssue &line)
+{
+    return IssueInvoiceItem(s, line, [](const KvDecimal &) { return true; }) ==
+           IssueResult::Issued;
 }
 
 } // namespace
@@ -57,8 +102,16 @@ private Q_SLOTS:
     void printedListAddsEqualItems();
     void typedQuantity_data();
     void typedQuantity();
+    void twoUsersIssueToOneDocument_data();
+    void twoUsersIssueToOneDocument();
+    void twoClientsIssueManyLines();
+    void receiptDeletedWhileIssuing_data();
+    void receiptDeletedWhileIssuing();
 
 private:
+    QString stored() const { return m_db->value(StoredFigures).toString(); }
+    QString fromItems() const { return m_db->value(ItemFigures).toString(); }
+
     QString figures(int card, int part, int invoice = 901) const
     {
         return m_db->value(Figures.arg(card).arg(part).arg(invoice)).toString();
@@ -351,6 +404,146 @@ void TstWorksInvoice::typedQuantity()
         QCOMPARE(value.normalized().toString(), quantity);
     else
         QVERIFY(!error.isEmpty());
+}
+
+void TstWorksInvoice::twoUsersIssueToOneDocument_data()
+{
+    QTest::addColumn<QString>("first");  // card/part/object/invoice
+    QTest::addColumn<QString>("second"); // from another card
+    QTest::addColumn<QString>("figures");
+
+    // Cards 304 (1.25) and 301 (2.50), both cable; part 811 on place 804, 812 on 805.
+    QTest::newRow("one invoice")
+        << "304/811/804/901" << "301/812/805/901"
+        << "901:20.00 902:0.00 903:0.00 | 811:6.00 812:5.00 | 301:10.00 302:4.00 303:2.00 "
+           "304:4.00";
+    QTest::newRow("one required part")
+        << "304/811/804/901" << "301/811/804/903"
+        << "901:7.50 902:0.00 903:12.50 | 811:11.00 812:0.00 | 301:10.00 302:4.00 303:2.00 "
+           "304:4.00";
+    QTest::newRow("one invoice and one required part")
+        << "301/811/804/901" << "304/811/804/901"
+        << "901:21.25 902:0.00 903:0.00 | 811:11.00 812:0.00 | 301:9.00 302:4.00 303:2.00 "
+           "304:5.00";
+}
+
+void TstWorksInvoice::twoUsersIssueToOneDocument()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, figures);
+    QVERIFY(m_db->exec(ThirdInvoice));
+    // The first user issues 6 and holds the unit open; the second issues 5 from another card to
+    // the same invoice or part and waits for it; then the first commits.
+    SessionThread a(m_db->db.params());
+    SessionThread b(m_db->db.params());
+    const int bPid = BackendPid(b);
+    QVERIFY(bPid > 0);
+    std::unique_ptr<KvUnitOfWork> unit;
+    QVERIFY(a.call([&](KvSession &s) {
+        unit = std::make_unique<KvUnitOfWork>(s);
+        return issued(s, issue(first, "6"));
+    }));
+    std::future<bool> secondIssue =
+        b.post([&](KvSession &s) { return issued(s, issue(second, "5")); });
+    QVERIFY(WaitsForLock(m_db->session, bPid));
+    QVERIFY(a.call([&](KvSession &) {
+        const bool ok = unit->commit();
+        unit.reset();
+        return ok;
+    }));
+    QVERIFY(secondIssue.get());
+    QCOMPARE(stored(), figures);
+    QCOMPARE(fromItems(), figures);
+}
+
+// Two clients issue 20 lines each to one invoice and one required part from two cards, as
+// fast as they can: every stored figure ends equal to its items.
+void TstWorksInvoice::twoClientsIssueManyLines()
+{
+    SessionThread a(m_db->db.params());
+    SessionThread b(m_db->db.params());
+    std::vector<std::future<bool>> done;
+    for (int n = 0; n < 20; ++n) {
+        const QByteArray quantity = QByteArray::number(1 + n % 7) + ".3" + QByteArray::number(n % 10);
+        done.push_back(a.post([quantity](KvSession &s) {
+            return issued(s, issue(304, 811, 804, quantity.constData()));
+        }));
+        done.push_back(b.post([quantity](KvSession &s) {
+            return issued(s, issue(301, 811, 804, quantity.constData()));
+        }));
+    }
+    for (std::future<bool> &d : done)
+        QVERIFY(d.get());
+    QCOMPARE(m_db->count(QStringLiteral("select count(*) from zolt.constrobjinvoiceitem")), 40);
+    qInfo("stored:     %s", qPrintable(stored()));
+    qInfo("from items: %s", qPrintable(fromItems()));
+    QCOMPARE(stored(), fromItems());
+}
+
+void TstWorksInvoice::receiptDeletedWhileIssuing_data()
+{
+    QTest::addColumn<bool>("issueFirst");
+    QTest::addColumn<QString>("told");    // the deleter's refusal or the issuer's question
+    QTest::addColumn<QString>("figures"); // card 304's stock | orders 403 | items
+
+    // Card 304 holds the 10 of order 403 only.
+    QTest::newRow("issue first, the delete waits and is refused")
+        << true
+        << "по карточке №10 (Кабель коаксиальный RG-6) уже отпущено 5, а приход стал бы 0: "
+           "остаток ушел бы в минус (-5)"
+        << "5.00|1|1";
+    QTest::newRow("delete first, the issue waits and finds nothing left")
+        << false << "На карточке осталось 0. Отпустить больше?"
+        << "0.00|0|0";
+}
+
+void TstWorksInvoice::receiptDeletedWhileIssuing()
+{
+    QFETCH(bool, issueFirst);
+    QFETCH(QString, told);
+    QFETCH(QString, figures);
+    SessionThread holder(m_db->db.params());
+    SessionThread waiter(m_db->db.params());
+    const int waiterPid = BackendPid(waiter);
+    QVERIFY(waiterPid > 0);
+    QString error;
+    QString asked;
+    const auto issueFive = [&](KvSession &s) {
+        const IssueResult r =
+            IssueInvoiceItem(s, issue(304, 811, 804, "5"), [&](const KvDecimal &left) {
+                asked = OverIssueQuestion(left);
+                return false; // the user does not want the stock below zero
+            });
+        return r == IssueResult::Issued;
+    };
+    const auto deleteOrder = [&](KvSession &s) { return DeleteStoreOrder(s, 403, &error); };
+
+    // The holder does its part in an open unit, the waiter waits for the card, the holder
+    // commits.
+    std::unique_ptr<KvUnitOfWork> unit;
+    QVERIFY(holder.call([&](KvSession &s) {
+        unit = std::make_unique<KvUnitOfWork>(s);
+        return issueFirst ? issueFive(s) : deleteOrder(s);
+    }));
+    std::future<bool> waited =
+        waiter.post([&](KvSession &s) { return issueFirst ? deleteOrder(s) : issueFive(s); });
+    QVERIFY(WaitsForLock(m_db->session, waiterPid));
+    QVERIFY(holder.call([&](KvSession &) {
+        const bool ok = unit->commit();
+        unit.reset();
+        return ok;
+    }));
+    QVERIFY(!waited.get());
+    QCOMPARE(issueFirst ? error : asked, told);
+    QCOMPARE(m_db->value(QStringLiteral(
+                             "select concat_ws('|', (select currentquantity from zolt.warecard "
+                             "where warecard_id = 304), (select count(*) from zolt.storeorder "
+                             "where storeorder_id = 403), (select count(*) from "
+                             "zolt.constrobjinvoiceitem))"))
+                 .toString(),
+             figures);
+    QCOMPARE(stored(), fromItems());
 }
 
 QTEST_GUILESS_MAIN(TstWorksInvoice)

@@ -6,7 +6,8 @@
 #include "KV_LIB.h"
 #include "KV_db.h"
 
-#include <QSqlQuery>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -86,73 +87,113 @@ bool RecalcStoredSum(KvSession &session, const QString &totalSql, const QString 
                      const QString &keyColumn, const QVariant &key, const QString &sumColumn,
                      const QString &what, QString *error)
 {
-    const KvExecResult total = session.execute(totalSql, {key});
-    if (!total.ok) {
-        if (error)
-            *error = total.message;
-        return false;
-    }
-    bool ok = false;
-    const KvDecimal sum = KvDecimal::fromString(total.firstValue, &ok);
-    if (!ok) {
-        if (error)
-            *error = what + QStringLiteral(" не прочитана: ") + total.firstValue;
-        return false;
-    }
-    return WriteStoredSums(session, table, keyColumn, key, {{sumColumn, sum}}, error);
+    const auto compute = [&](QList<KvStoredSum> &sums, QString *why) {
+        const KvExecResult total = session.execute(totalSql, {key});
+        if (!total.ok) {
+            fail(why, total.message);
+            return false;
+        }
+        bool ok = false;
+        const KvDecimal sum = KvDecimal::fromString(total.firstValue, &ok);
+        if (!ok) {
+            fail(why, what + QStringLiteral(" не прочитана: ") + total.firstValue);
+            return false;
+        }
+        sums << KvStoredSum{sumColumn, sum};
+        return true;
+    };
+    return WriteStoredSums(session, table, keyColumn, key, compute, error);
 }
 
 bool WriteStoredSums(KvSession &session, const QString &table, const QString &keyColumn,
-                     const QVariant &key, const QList<KvStoredSum> &sums, QString *error)
+                     const QVariant &key, const KvComputeSums &compute, QString *error)
 {
-    if (sums.isEmpty())
-        return true;
-    QStringList columns;
-    QStringList assignments;
-    for (const KvStoredSum &sum : sums) {
-        columns << sum.column;
-        assignments << sum.column + QStringLiteral(" = ?");
-    }
     KvUnitOfWork work(session);
-    QSqlQuery read(session.database());
-    read.setForwardOnly(true);
-    read.setNumericalPrecisionPolicy(QSql::HighPrecision); // numbers as their exact text
-    QString message;
-    const QString select = QStringLiteral("select %1 from %2 where %3 = ?")
-                               .arg(columns.join(QStringLiteral(", ")), table, keyColumn);
-    if (!session.run(read, select, {key}, &message, false)) {
-        fail(error, message);
+    const KvExecResult locked = session.execute(
+        QStringLiteral("select 1 from %1 where %2 = ? for no key update").arg(table, keyColumn),
+        {key});
+    if (!locked.ok) {
+        fail(error, locked.message);
         return false;
     }
-    if (!read.next())
-        return work.commit(); // the document is gone: nothing to keep
-    bool differs = false;
+    if (locked.rowsAffected == 0)
+        return work.commit(); // the row is gone: nothing to keep
+    // Computed in statements of their own, started once the lock is held.
+    QList<KvStoredSum> sums;
+    if (!compute(sums, error))
+        return false;
+    if (sums.isEmpty())
+        return work.commit();
+    QStringList assignments;
+    QStringList differences;
     QVariantList values;
-    for (int i = 0; i < sums.size(); ++i) {
-        const KvStoredSum &sum = sums[i];
-        // An empty stored value counts as 0.
-        const QVariant held = read.value(i);
-        const KvDecimal stored = held.isNull() ? KvDecimal(0) : DecimalFromVariant(held);
+    QVariantList compared;
+    for (const KvStoredSum &sum : std::as_const(sums)) {
         if (!sum.value.isValid()) {
             fail(error, QStringLiteral("Сумма %1 не помещается в число").arg(sum.column));
             return false;
         }
-        differs = differs || stored != sum.value.rounded(sum.columnScale);
-        values << QVariant::fromValue(sum.value);
+        // What the column would hold: the server rounds half away as rounded() does.
+        const QVariant held = QVariant::fromValue(sum.value.rounded(sum.columnScale));
+        assignments << sum.column + QStringLiteral(" = ?");
+        differences << sum.column + QStringLiteral(" is distinct from ?");
+        values << held;
+        compared << held;
     }
-    read.finish();
-    if (!differs)
-        return work.commit();
     values << key;
-    const KvExecResult written =
-        session.execute(QStringLiteral("update %1 set %2 where %3 = ?")
-                            .arg(table, assignments.join(QStringLiteral(", ")), keyColumn),
-                        values);
+    values += compared;
+    const KvExecResult written = session.execute(
+        QStringLiteral("update %1 set %2 where %3 = ? and (%4)")
+            .arg(table, assignments.join(QStringLiteral(", ")), keyColumn,
+                 differences.join(QStringLiteral(" or "))),
+        values);
     if (!written.ok) {
         fail(error, written.message);
         return false;
     }
     return work.commit();
+}
+
+namespace {
+
+QVariantList ascending(QList<qint64> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    QVariantList result;
+    for (const qint64 key : std::as_const(keys))
+        result << key;
+    return result;
+}
+
+} // namespace
+
+QVariantList AscendingKeys(const QString &text)
+{
+    QList<qint64> keys;
+    for (const QString &key : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        keys << key.toLongLong();
+    return ascending(keys);
+}
+
+bool LockRowsInOrder(KvSession &session, const QString &table, const QString &keyColumn,
+                     const QVariantList &keys, QString *error)
+{
+    QList<qint64> numbers;
+    for (const QVariant &key : keys) {
+        if (!key.isNull())
+            numbers << key.toLongLong();
+    }
+    const QString sql =
+        QStringLiteral("select 1 from %1 where %2 = ? for no key update").arg(table, keyColumn);
+    for (const QVariant &key : ascending(numbers)) {
+        const KvExecResult locked = session.execute(sql, {key});
+        if (!locked.ok) {
+            fail(error, locked.message);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool RunDeleteCascade(KvSession &session, const QStringList &statements, const QVariant &key,

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class KvSession;
 class TKV_ClientDataSet;
 
@@ -52,16 +54,42 @@ struct KvStoredSum
     int columnScale = 2; // decimals the server keeps in the column
 };
 
-// Writes recomputed sums of one document row: reads what the row holds (key bound), and when
-// any sum differs from what its column would hold for the new value, updates them all in one
-// statement, inside a unit of work. table, keyColumn and the columns are the program's own
-// names. A row that no longer exists is left alone. False with *error when a statement failed
-// (the stored values then stay as they were).
-bool WriteStoredSums(KvSession &session, const QString &table, const QString &keyColumn,
-                     const QVariant &key, const QList<KvStoredSum> &sums, QString *error = nullptr);
+// Recomputes the sums of one row once the row is locked: fills sums from statements run now.
+// An empty list leaves the row alone. False with *error when a statement failed.
+using KvComputeSums = std::function<bool(QList<KvStoredSum> &sums, QString *error)>;
 
-// Recomputes one stored sum of a document row: totalSql (the key bound once) answers the new
-// value, written by WriteStoredSums. A total that is no number is refused with
+// The rule every stored derived value follows (document sums, issued quantities of required
+// parts; the card's stock keeps the same rule in WareCardStock). Several users change items of
+// one row at once; so, inside one unit of work:
+//   1. the row is locked (FOR NO KEY UPDATE: others may still add items to it meanwhile, their
+//      reference check takes a weaker lock);
+//   2. compute runs: its statements start after the lock is held and each sees what was
+//      committed before it started, so whoever recomputes a row last counts every item
+//      committed by those who recomputed it before;
+//   3. the sums are written only when one differs from what its column holds (an empty stored
+//      value differs), in one statement.
+// A row that no longer exists is left alone and compute does not run. table, keyColumn and
+// the columns are the program's own names. False with *error when a statement failed (the
+// stored values then stay as they were).
+//
+// Rows are locked in one order by every operation, so two users never wait on each other in
+// a circle: ware cards first (several in ascending keys), then required parts (ascending),
+// then the document the items belong to (invoice, store order, act).
+bool WriteStoredSums(KvSession &session, const QString &table, const QString &keyColumn,
+                     const QVariant &key, const KvComputeSums &compute,
+                     QString *error = nullptr);
+
+// Locks rows of a table (FOR NO KEY UPDATE) in ascending keys, each once; null keys skipped.
+// For an operation that must hold several rows before it changes items (see the order above).
+bool LockRowsInOrder(KvSession &session, const QString &table, const QString &keyColumn,
+                     const QVariantList &keys, QString *error = nullptr);
+
+// The keys of a ","-separated text (as string_agg gives them) in ascending order, each once:
+// the order rows are locked and recomputed in. An empty text gives none.
+QVariantList AscendingKeys(const QString &text);
+
+// Recomputes one stored sum of a document row by WriteStoredSums: totalSql (the key bound
+// once) answers the new value. A total that is no number is refused with
 // "<what> не прочитана: <text>".
 bool RecalcStoredSum(KvSession &session, const QString &totalSql, const QString &table,
                      const QString &keyColumn, const QVariant &key, const QString &sumColumn,

@@ -33,16 +33,25 @@ QVariantHash stepValues(const TKV_ClientDataSet &items, const QList<KvItemStep> 
 QVariantList KvItemChange::keys(const QString &field) const
 {
     QVariantList result;
-    for (const QVariant &value : {after.value(field), before.value(field)}) {
-        if (value.isNull())
-            continue;
+    for (const QVariant &value : {before.value(field), after.value(field)}) {
         const bool known = std::any_of(result.cbegin(), result.cend(), [&](const QVariant &key) {
             return SameKey(key, value);
         });
-        if (!known)
+        if (!value.isNull() && !known)
             result << value;
     }
+    std::sort(result.begin(), result.end(), [](const QVariant &a, const QVariant &b) {
+        return QVariant::compare(a, b) == QPartialOrdering::Less;
+    });
     return result;
+}
+
+bool PrepareItemSteps(KvSession &session, const QList<KvItemStep> &steps,
+                      const KvItemChange &change, QString *error)
+{
+    return std::all_of(steps.cbegin(), steps.cend(), [&](const KvItemStep &step) {
+        return !step.prepare || step.prepare(session, change.keys(step.field), error);
+    });
 }
 
 bool RunItemSteps(KvSession &session, const QList<KvItemStep> &steps, const KvItemChange &change,
@@ -64,10 +73,11 @@ bool ApplyItemChange(TKV_ClientDataSet &items, const QList<KvItemStep> &steps,
     if (!session)
         return ApplyAndCommit(items);
     KvUnitOfWork work(*session);
-    if (!ApplyAndCommit(items))
-        return false; // refused: reported, the row's change undone
     QString error;
-    const bool recomputed = RunItemSteps(*session, steps, change, &error);
+    const bool prepared = PrepareItemSteps(*session, steps, change, &error);
+    if (prepared && !ApplyAndCommit(items))
+        return false; // refused: reported, the row's change undone
+    const bool recomputed = prepared && RunItemSteps(*session, steps, change, &error);
     if (recomputed && work.commit())
         return true;
     work.rollback();

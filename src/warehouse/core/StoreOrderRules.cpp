@@ -207,10 +207,12 @@ bool DeleteStoreOrder(KvSession &session, const QVariant &orderId, QString *erro
     while (cards.next())
         cardIds << cards.value(0);
     cards.finish();
-    if (!RunDeleteCascade(session, DeleteOrderSql, orderId, error))
+    WareCardReceiptGuard guard;
+    if (!guard.lock(session, cardIds, error) ||
+        !RunDeleteCascade(session, DeleteOrderSql, orderId, error) || !guard.check(session, error))
         return false;
     const KvItemStep cardStock = WareCardStockStep();
-    for (const QVariant &card : cardIds) {
+    for (const QVariant &card : std::as_const(cardIds)) {
         if (!cardStock.recompute(session, card, error))
             return false;
     }
@@ -269,7 +271,7 @@ bool ReceiveStoreOrderItem(TKV_ClientDataSet &items, const QVariant &wareTypeId,
 
 QList<KvItemStep> StoreOrderItemSteps()
 {
-    return {WareCardStockStep(), {QStringLiteral("STOREORDER_ID"), RecalcStoreOrderSum}};
+    return {WareCardReceiptStep(), {QStringLiteral("STOREORDER_ID"), RecalcStoreOrderSum}};
 }
 
 QString StoreOrderItemText(const TKV_ClientDataSet &items)

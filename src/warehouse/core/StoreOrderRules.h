@@ -58,14 +58,17 @@ bool FindOrCreateWareCard(KvSession &session, QVariant &wareCardId, QVariant &ta
                           const QDate &today = QDate::currentDate());
 
 // The order's stored sum: quantity × purchase price added over its items, exact and without
-// tax, written (key bound) only when it differs from the stored value. False when a statement
-// failed; the stored sum then stays as it was.
+// tax, by the stored-sum rule (WriteStoredSums: the order's row locked, then the items summed,
+// written only when it differs). False when a statement failed; the stored sum then stays as
+// it was.
 bool RecalcStoreOrderSum(KvSession &session, const QVariant &orderId, QString *error = nullptr);
 
 // Deletes an order with what depends on it, in one unit of work: the measurements of its
 // quality-control protocols, the protocols, its items, the order; then the stock of every card
 // its items were on is recomputed. All of it or nothing: when any step fails nothing is
-// deleted (*error says why).
+// deleted (*error says why). Refused when a card would be left holding less than was issued
+// from it (WareCardReceiptGuard: the cards are locked before the delete, so an issue by
+// another user either counts or waits for the delete).
 bool DeleteStoreOrder(KvSession &session, const QVariant &orderId, QString *error = nullptr);
 
 // Saves the item being inserted, received onto its card: finds or creates the card for the
@@ -79,8 +82,8 @@ bool ReceiveStoreOrderItem(TKV_ClientDataSet &items, const QVariant &wareTypeId,
                            QString *why = nullptr);
 
 // The recomputations an item's post or delete calls for (UseItemSaving): the stock of the card
-// it is on and of the card it left (WareCardStockStep), then the order's sum
-// (RecalcStoreOrderSum).
+// it is on and of the card it left, refused when a card would hold less than was issued from it
+// (WareCardReceiptStep), then the order's sum (RecalcStoreOrderSum).
 QList<KvItemStep> StoreOrderItemSteps();
 
 // The question's text when an item is deleted ("<Item_No> <ware's full name>") and when an

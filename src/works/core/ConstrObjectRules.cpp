@@ -24,34 +24,43 @@ const QString SubtreePlacesSql = QStringLiteral(
     " join sub on c.ParentObject_Id = sub.id) "
     "select id as ConstrObject_Id from sub where type = 3");
 
-// The issued quantity of the parts the condition selects (p2), written where it differs.
-QString recalcPartsSql(const QString &condition)
-{
-    return QStringLiteral("update ZOLT.RequiredPart p set CurrentQuantity = x.s from ("
-                          " select p2.RequiredPart_Id, coalesce((select sum(i.Quantity)"
-                          " from ZOLT.ConstrObjInvoiceItem i"
-                          " join ZOLT.WareCard c on c.WareCard_Id = i.WareCard_Id"
-                          " join ZOLT.WareType t on t.WareType_Id = c.WareType_Id"
-                          " where i.ConstrObject_Id = p2.ConstrObject_Id"
-                          " and i.RequiredPart_Id = p2.RequiredPart_Id"
-                          " and t.WareKind_Id = p2.WareKind_Id), 0) as s"
-                          " from ZOLT.RequiredPart p2 where %1"
-                          " and p2.ConstrObject_Id is not null and p2.WareKind_Id is not null) x "
-                          "where p.RequiredPart_Id = x.RequiredPart_Id"
-                          " and p.CurrentQuantity is distinct from x.s")
-        .arg(condition);
-}
+// The issued quantity of a part (its key bound): the invoice items that cover it, go to its
+// object and come from cards of its ware kind. No row for a part without object or ware kind.
+const QString PartIssuedSql = QStringLiteral(
+    "select coalesce((select sum(i.Quantity) from ZOLT.ConstrObjInvoiceItem i"
+    " join ZOLT.WareCard c on c.WareCard_Id = i.WareCard_Id"
+    " join ZOLT.WareType t on t.WareType_Id = c.WareType_Id"
+    " where i.ConstrObject_Id = p.ConstrObject_Id and i.RequiredPart_Id = p.RequiredPart_Id"
+    " and t.WareKind_Id = p.WareKind_Id), 0) from ZOLT.RequiredPart p"
+    " where p.RequiredPart_Id = ? and p.ConstrObject_Id is not null"
+    " and p.WareKind_Id is not null");
+// The parts of an object in the order they are locked.
+const QString ObjectPartsSql = QStringLiteral(
+    "select RequiredPart_Id from ZOLT.RequiredPart where ConstrObject_Id = ? "
+    "order by RequiredPart_Id");
 
-bool recalcParts(KvSession &session, const QString &condition, const QVariant &key,
-                 const QString &name)
+bool writePartQuantity(KvSession &session, const QVariant &requiredPartId, QString *error)
 {
-    KvUnitOfWork work(session);
-    const KvExecResult r = session.execute(recalcPartsSql(condition), {key});
-    if (!r.ok) {
-        session.LogError(name + QStringLiteral(": ") + r.message);
-        return false;
-    }
-    return work.commit();
+    const auto compute = [&](QList<KvStoredSum> &sums, QString *why) {
+        const KvExecResult issued = session.execute(PartIssuedSql, {requiredPartId});
+        if (!issued.ok) {
+            fail(why, issued.message);
+            return false;
+        }
+        if (issued.rowsAffected == 0)
+            return true; // no object or ware kind: left alone
+        bool ok = false;
+        const KvDecimal quantity = KvDecimal::fromString(issued.firstValue, &ok);
+        if (!ok) {
+            fail(why, QStringLiteral("Установленное количество не прочитано: ") +
+                          issued.firstValue);
+            return false;
+        }
+        sums << KvStoredSum{QStringLiteral("CurrentQuantity"), quantity};
+        return true;
+    };
+    return WriteStoredSums(session, QStringLiteral("ZOLT.RequiredPart"),
+                           QStringLiteral("RequiredPart_Id"), requiredPartId, compute, error);
 }
 
 // The object's own rows, children before parents; "?" is the object's key.
@@ -154,8 +163,11 @@ bool GetSiteHierarchy(KvSession &session, const QVariant &objectId, SiteHierarch
 
 bool RecalcRequiredPartQuantity(KvSession &session, const QVariant &requiredPartId)
 {
-    return recalcParts(session, QStringLiteral("p2.RequiredPart_Id = ?"), requiredPartId,
-                       QStringLiteral("RecalcRequiredPartQuantity"));
+    QString error;
+    if (writePartQuantity(session, requiredPartId, &error))
+        return true;
+    session.LogError(QStringLiteral("RecalcRequiredPartQuantity: ") + error);
+    return false;
 }
 
 KvItemStep RequiredPartStep()
@@ -171,8 +183,25 @@ KvItemStep RequiredPartStep()
 
 bool RecalcObjectRequiredParts(KvSession &session, const QVariant &objectId)
 {
-    return recalcParts(session, QStringLiteral("p2.ConstrObject_Id = ?"), objectId,
-                       QStringLiteral("RecalcObjectRequiredParts"));
+    KvUnitOfWork work(session);
+    const auto failed = [&session](const QString &error) {
+        session.LogError(QStringLiteral("RecalcObjectRequiredParts: ") + error);
+        return false;
+    };
+    QSqlQuery parts(session.database());
+    parts.setForwardOnly(true);
+    QString error;
+    if (!session.run(parts, ObjectPartsSql, {objectId}, &error, false))
+        return failed(error);
+    QVariantList keys;
+    while (parts.next())
+        keys << parts.value(0);
+    parts.finish();
+    for (const QVariant &part : std::as_const(keys)) {
+        if (!writePartQuantity(session, part, &error))
+            return failed(error);
+    }
+    return work.commit();
 }
 
 bool BuildObjectSubtreeList(KvSession &session, const QVariant &objectId)
@@ -246,19 +275,22 @@ bool DeleteConstrObject(KvSession &session, const QVariant &objectId, QString *w
         fail(why, error);
         return false;
     }
-    const QStringList cards = touched.value(0).toString().split(u',', Qt::SkipEmptyParts);
-    const QString invoices = touched.value(1).toString();
+    const QVariantList cards = AscendingKeys(touched.value(0).toString());
+    const QVariantList invoices = AscendingKeys(touched.value(1).toString());
     touched.finish();
-    if (!RunDeleteCascade(session, DeleteObjectSql, objectId, why))
+    // The cards before the cascade takes the parts' rows: the order of KV_DocumentRules.h.
+    if (!LockRowsInOrder(session, QStringLiteral("ZOLT.WareCard"), QStringLiteral("WareCard_Id"),
+                         cards, why) ||
+        !RunDeleteCascade(session, DeleteObjectSql, objectId, why))
         return false;
-    for (const QString &card : cards) {
-        if (!RecalcWareCardQuantity(session, card.toLongLong())) {
+    for (const QVariant &card : cards) {
+        if (!RecalcWareCardQuantity(session, card)) {
             fail(why, QStringLiteral("Остаток карточки не пересчитан"));
             return false;
         }
     }
-    for (const QString &invoice : invoices.split(u',', Qt::SkipEmptyParts)) {
-        if (!RecalcInvoiceSum(session, invoice.toLongLong(), why))
+    for (const QVariant &invoice : invoices) {
+        if (!RecalcInvoiceSum(session, invoice, why))
             return false;
     }
     if (!work.commit()) {

@@ -29,9 +29,10 @@ bool GetSiteHierarchy(KvSession &session, const QVariant &objectId, SiteHierarch
 
 // Keeps REQUIREDPART.CURRENTQUANTITY equal to what invoices issued for the part: the sum of
 // the invoice items that cover the part, go to the part's object and come from cards of the
-// part's ware kind (0 when there are none). Written only when it differs (an empty stored
-// value counts as different); a part without object or ware kind is left alone. Committed;
-// false (logged, nothing written) when the statement fails.
+// part's ware kind (0 when there are none), by the stored-sum rule (WriteStoredSums: the
+// part's row locked, then the items summed, written only when it differs; an empty stored
+// value counts as different). A part without object or ware kind is left alone. Committed;
+// false (logged, nothing written) when a statement fails.
 bool RecalcRequiredPartQuantity(KvSession &session, const QVariant &requiredPartId);
 
 // The recomputation an invoice item's change calls for on its required part (the item's
@@ -39,7 +40,7 @@ bool RecalcRequiredPartQuantity(KvSession &session, const QVariant &requiredPart
 // установленное количество".
 KvItemStep RequiredPartStep();
 
-// The same for every required part of an object, in one statement.
+// The same for every required part of an object, in ascending keys, in one unit of work.
 bool RecalcObjectRequiredParts(KvSession &session, const QVariant &objectId);
 
 // Replaces the user's rows of TMP_CONSTROBJLST by the installation places (type 3) of the

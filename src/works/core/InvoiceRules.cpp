@@ -76,15 +76,6 @@ QVariantHash itemKeys(const QVariant &card, const QVariant &part, const QVariant
             {QStringLiteral("CONSTROBJINVOICE_ID"), invoice}};
 }
 
-// The keys of a ","-separated text; an empty text gives none.
-QVariantList keys(const QString &text)
-{
-    QVariantList result;
-    for (const QString &key : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        result << key.toLongLong();
-    return result;
-}
-
 QVariant key(const QString &text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text.toLongLong());
@@ -299,6 +290,20 @@ bool DeleteInvoiceItem(KvSession &session, const QVariant &itemId, QString *erro
 bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error)
 {
     KvUnitOfWork work(session);
+    // The cards and parts its items are on are locked before the invoice, in the order every
+    // recomputation keeps (KV_DocumentRules.h); items issued meanwhile from other cards are
+    // committed already, so their cards wait on nobody.
+    const KvExecResult before = session.execute(InvoiceItemsSql, {invoiceId});
+    if (!before.ok) {
+        fail(error, before.message);
+        return false;
+    }
+    if (!LockRowsInOrder(session, QStringLiteral("ZOLT.WareCard"), QStringLiteral("WareCard_Id"),
+                         AscendingKeys(before.firstValue.section(QLatin1Char('|'), 0, 0)), error) ||
+        !LockRowsInOrder(session, QStringLiteral("ZOLT.RequiredPart"),
+                         QStringLiteral("RequiredPart_Id"),
+                         AscendingKeys(before.firstValue.section(QLatin1Char('|'), 1, 1)), error))
+        return false;
     const KvExecResult locked = session.execute(LockInvoiceSql, {invoiceId});
     if (!locked.ok) {
         fail(error, locked.message);
@@ -309,8 +314,8 @@ bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error
         fail(error, items.message);
         return false;
     }
-    const QVariantList cards = keys(items.firstValue.section(QLatin1Char('|'), 0, 0));
-    const QVariantList parts = keys(items.firstValue.section(QLatin1Char('|'), 1, 1));
+    const QVariantList cards = AscendingKeys(items.firstValue.section(QLatin1Char('|'), 0, 0));
+    const QVariantList parts = AscendingKeys(items.firstValue.section(QLatin1Char('|'), 1, 1));
     if (!RunDeleteCascade(session, DeleteInvoiceSql, invoiceId, error))
         return false;
     for (const auto &[step, ids] :

@@ -43,9 +43,9 @@ bool InitNewInvoiceItem(TKV_ClientDataSet &items, const QVariant &invoiceId);
 // there is no invoice at all and none is being inserted.
 bool InvoiceComplete(const TKV_ClientDataSet &invoices);
 
-// The invoice's stored sum: quantity × price added over its items, exact, written (key
-// bound) only when it differs from the stored value. False when a statement failed; the
-// stored sum then stays as it was.
+// The invoice's stored sum: quantity × price added over its items, exact, by the stored-sum
+// rule (WriteStoredSums: the invoice's row locked, then the items summed, written only when
+// it differs). False when a statement failed; the stored sum then stays as it was.
 bool RecalcInvoiceSum(KvSession &session, const QVariant &invoiceId, QString *error = nullptr);
 
 // The recomputations an item's change calls for: the stock of its card (WareCardStockStep),
@@ -107,6 +107,8 @@ bool DeleteInvoiceItem(KvSession &session, const QVariant &itemId, QString *erro
 
 // Deletes an invoice with its items in one unit of work and recomputes the stock of every
 // card and the issued quantity of every required part its items were on. All or nothing.
+// The cards and parts are locked before the invoice (the order of KV_DocumentRules.h); the
+// invoice's lock then keeps others from adding items until the commit.
 bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error = nullptr);
 
 // The printed item list of an invoice (parameter ":CONSTROBJINVOICE_ID"): one row per

@@ -8,6 +8,7 @@
 #include "KV_DBTreeList.h"
 #include "KV_FormPlacement.h"
 #include "KV_LIB.h"
+#include "KV_db.h"
 #include "dmuConstrObject.h"
 #include "dmuImages.h"
 #include "frmuDetailWareKindInfo.h"
@@ -292,8 +293,8 @@ void TConstrObjectBody::DetailedInform()
     const bool built = m_data->BuildSubtreeList();
     QGuiApplication::restoreOverrideCursor();
     if (built)
-        ShowInstallationDetail(m_data->session(), m_data->session().signedInUserId(), m_data->CurrentName(),
-                               m_data->CurrentWareKind(), window());
+        ShowInstallationDetail(m_data->session(), m_data->session().signedInUserId(),
+                               m_data->CurrentName(), m_data->CurrentWareKind(), window());
 }
 
 void TConstrObjectBody::RefreshInfo()
