@@ -312,7 +312,7 @@ void TstDocRules::storedSumWrittenOnlyWhenDifferent_data()
         << "10.00" << "10.004" << true << false << "10.00";
     QTest::newRow("differs in the column's decimals")
         << "10.00" << "10.005" << true << true << "10.01";
-    QTest::newRow("empty reads as zero") << "NULL" << "0" << true << false << "";
+    QTest::newRow("empty differs from zero") << "NULL" << "0" << true << true << "0.00";
     QTest::newRow("empty and a sum") << "NULL" << "5" << true << true << "5.00";
     QTest::newRow("refused by the column") << "10.00" << "1000" << false << false << "10.00";
 }
