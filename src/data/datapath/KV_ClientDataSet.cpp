@@ -58,8 +58,7 @@ bool KvClientDataSetPrivate::failFetch(const QString &text)
 bool KvClientDataSetPrivate::runBefore(const TKV_ClientDataSet::Event &event)
 {
     abortRequested = false;
-    if (event)
-        event(*q);
+    event.run([this] { return abortRequested; }, *q);
     const bool go = !abortRequested;
     abortRequested = false;
     return go;
@@ -67,8 +66,7 @@ bool KvClientDataSetPrivate::runBefore(const TKV_ClientDataSet::Event &event)
 
 void KvClientDataSetPrivate::runEvent(const TKV_ClientDataSet::Event &event)
 {
-    if (event)
-        event(*q);
+    event(*q);
 }
 
 void KvClientDataSetPrivate::emitCurrent()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KV_ColumnStore.h"
+#include "KV_EventHandlers.h"
 #include "KV_Field.h"
 #include "KV_SqlParams.h"
 #include "KV_SqlSubstitutions.h"
@@ -78,13 +79,14 @@ using KvBookmark = qint64; // -1: none
 //
 // Failures return false and leave their text in LastError(); failures the user must see
 // (a failed open, a refused edit) are also shown as error boxes, as the platform's
-// exceptions were. Events are plain callbacks; a Before... event may call Abort() to stop
-// the operation silently.
+// exceptions were. Events are callbacks, several to an event run in the order installed
+// (assigning replaces them, add() appends); a Before... handler may call Abort() to stop the
+// operation silently, and the handlers after it do not run.
 class TKV_ClientDataSet : public QObject
 {
     Q_OBJECT
 public:
-    using Event = std::function<void(TKV_ClientDataSet &)>;
+    using Event = KvEventHandlers<TKV_ClientDataSet &>;
     using ReconcileEvent =
         std::function<KvReconcileAction(TKV_ClientDataSet &, const KvUpdateError &, KvUpdateKind)>;
 

@@ -78,8 +78,8 @@ void UseDocumentListRules(TKV_ClientDataSet &documents, const QString &dateField
 {
     UseDocumentSaving(documents);
     UseDocumentPeriod(documents, fromParam, toParam);
-    documents.BeforePost = [dateField](TKV_ClientDataSet &ds) {
+    documents.BeforePost.add([dateField](TKV_ClientDataSet &ds) {
         if (!RefuseLongTexts(ds))
             KeepDocumentInPeriod(ds, dateField);
-    };
+    });
 }

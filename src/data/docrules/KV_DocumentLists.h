@@ -49,7 +49,8 @@ bool RefuseLongTexts(TKV_ClientDataSet &list);
 
 // The rules of a document list: the saving rules (UseDocumentSaving), the working period bound
 // to fromParam and toParam (UseDocumentPeriod), and before each post the width check
-// (RefuseLongTexts) and then KeepDocumentInPeriod on dateField.
+// (RefuseLongTexts) and then KeepDocumentInPeriod on dateField. The before-post and period
+// rules are added to the list's handlers: the document's own (BeforePost.add) run after them.
 void UseDocumentListRules(TKV_ClientDataSet &documents, const QString &dateField,
                           const QString &fromParam = QStringLiteral("P_FROM"),
                           const QString &toParam = QStringLiteral("P_TO"));

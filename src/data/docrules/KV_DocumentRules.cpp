@@ -73,8 +73,8 @@ void UseDocumentPeriod(TKV_ClientDataSet &documents, const QString &fromParam,
     const auto bind = [fromParam, toParam](TKV_ClientDataSet &ds) {
         BindPeriodParams(ds, fromParam, toParam);
     };
-    documents.BeforeOpen = bind;
-    documents.BeforeRefresh = bind;
+    documents.BeforeOpen.add(bind);
+    documents.BeforeRefresh.add(bind);
 }
 
 QString WorkingPeriodCaption()

@@ -39,7 +39,8 @@ QDate PeriodEndBound();
 void BindPeriodParams(TKV_ClientDataSet &documents, const QString &fromParam,
                       const QString &toParam);
 // The list binds the working period before every open and refetch, so a refetch after the
-// period's end moved still finds the document that moved it.
+// period's end moved still finds the document that moved it (added to the list's BeforeOpen
+// and BeforeRefresh handlers).
 void UseDocumentPeriod(TKV_ClientDataSet &documents, const QString &fromParam,
                        const QString &toParam);
 // The working period's caption (PeriodCaption; the zero date counts as no start).

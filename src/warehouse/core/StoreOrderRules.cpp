@@ -1,7 +1,6 @@
 #include "StoreOrderRules.h"
 
 #include "AppVars.h"
-#include "KV_ApplyAndReconcile.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DocumentRules.h"
 #include "KV_LIB.h"
@@ -49,11 +48,6 @@ bool setField(TKV_ClientDataSet &ds, const char *name, const QVariant &value)
 {
     KvField *field = ds.FindField(QString::fromLatin1(name));
     return field && field->setValue(value);
-}
-
-QString cardFailure()
-{
-    return QStringLiteral("не удалось пересчитать остаток на карточке товара");
 }
 
 // The first card of the ware at that price and tax percent; null when there is none.
@@ -217,11 +211,10 @@ bool DeleteStoreOrder(KvSession &session, const QVariant &orderId, QString *erro
     if (!guard.lock(session, cardIds, error) ||
         !RunDeleteCascade(session, DeleteOrderSql, orderId, error) || !guard.check(session, error))
         return false;
+    const KvItemStep cardStock = WareCardStockStep();
     for (const QVariant &card : std::as_const(cardIds)) {
-        if (!RecalcWareCardQuantity(session, card)) {
-            fail(error, cardFailure());
+        if (!cardStock.recompute(session, card, error))
             return false;
-        }
     }
     if (!work.commit()) {
         fail(error, session.lastCommitError());
@@ -276,56 +269,9 @@ bool ReceiveStoreOrderItem(TKV_ClientDataSet &items, const QVariant &wareTypeId,
     return true;
 }
 
-namespace {
-
-// Applies the item change the list holds between the guard's lock and its check, then
-// recomputes the stock of the cards and the order's sum; one unit of work. Refused or failed:
-// undone on the server and in the list, the user told (what + why).
-bool applyItemChange(TKV_ClientDataSet &items, const QVariantList &cards, const QVariant &order,
-                     const QString &what, bool refetch)
+QList<KvItemStep> StoreOrderItemSteps()
 {
-    KvSession *session = items.session();
-    if (!session)
-        return ApplyAndCommit(items);
-    KvUnitOfWork work(*session);
-    WareCardReceiptGuard guard;
-    QString error;
-    bool ok = guard.lock(*session, cards, &error);
-    if (ok && !ApplyAndCommit(items))
-        return false; // refused: reported, the row's change undone
-    ok = ok && guard.check(*session, &error);
-    for (const QVariant &card : guard.cards()) {
-        if (ok && !RecalcWareCardQuantity(*session, card)) {
-            ok = false;
-            error = cardFailure();
-        }
-    }
-    ok = ok && RecalcStoreOrderSum(*session, order, &error);
-    if (ok && work.commit()) {
-        if (refetch)
-            items.Refresh();
-        return true;
-    }
-    work.rollback();
-    undoInList(items);
-    ShowError(what + error);
-    return false;
-}
-
-} // namespace
-
-bool ApplyStoreOrderItem(TKV_ClientDataSet &items, const QVariant &previousCardId)
-{
-    return applyItemChange(items,
-                           {items.FieldValue(QStringLiteral("WARECARD_ID")), previousCardId},
-                           items.FieldValue(QStringLiteral("STOREORDER_ID")),
-                           QStringLiteral("Изменение не записано: "), false);
-}
-
-bool ApplyDeletedStoreOrderItem(TKV_ClientDataSet &items, const QVariant &cardId,
-                                const QVariant &orderId)
-{
-    return applyItemChange(items, {cardId}, orderId, QStringLiteral("Запись не удалена: "), true);
+    return {WareCardReceiptStep(), {QStringLiteral("STOREORDER_ID"), RecalcStoreOrderSum}};
 }
 
 QString StoreOrderItemText(const TKV_ClientDataSet &items)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "KV_Decimal.h"
+#include "KV_ItemSaving.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -79,20 +81,10 @@ bool ReceiveStoreOrderItem(TKV_ClientDataSet &items, const QVariant &wareTypeId,
                            const QVariant &taxPercent, const QVariant &storagePlaceId,
                            QString *why = nullptr);
 
-// What follows a post of an item (the list's after-post rule): apply it, recompute the stock
-// of its card (and of the card it was on before, when another card was chosen) and the
-// order's sum, in one unit of work. A quantity lowered (or an item moved off a card) below
-// what was issued from the card is refused (WareCardReceiptGuard). When any step fails the
-// change is undone on the server and in the list and the user is told ("Изменение не
-// записано: " and why). previousCardId: the item's card before the edit.
-bool ApplyStoreOrderItem(TKV_ClientDataSet &items, const QVariant &previousCardId);
-
-// What follows a delete of an item (the list's after-delete rule): apply it, recompute the
-// stock of the card it was on and the order's sum, in one unit of work; then refetch the
-// items. Refused when the card would hold less than was issued from it. When any step fails
-// the item comes back and the user is told ("Запись не удалена: " and why).
-bool ApplyDeletedStoreOrderItem(TKV_ClientDataSet &items, const QVariant &cardId,
-                                const QVariant &orderId);
+// The recomputations an item's post or delete calls for (UseItemSaving): the stock of the card
+// it is on and of the card it left, refused when a card would hold less than was issued from it
+// (WareCardReceiptStep), then the order's sum (RecalcStoreOrderSum).
+QList<KvItemStep> StoreOrderItemSteps();
 
 // The question's text when an item is deleted ("<Item_No> <ware's full name>") and when an
 // order is deleted ("Ордер №<No> от <date>").

@@ -3,6 +3,7 @@
 #include "KV_db.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -135,24 +136,33 @@ bool WareCardReceiptGuard::lock(KvSession &session, const QVariantList &cards, Q
 
 bool WareCardReceiptGuard::check(KvSession &session, QString *error) const
 {
-    for (const Card &card : m_cards) {
-        const KvExecResult result = session.execute(CardLedgerSql, {card.id});
-        if (!result.ok) {
-            if (error)
-                *error = result.message;
-            return false;
-        }
-        const CardLedger ledger = parseLedger(result);
-        if (!ledger.found || ledger.stock().sign() >= 0 || !(ledger.stock() < card.stock))
-            continue;
+    return std::all_of(m_cards.cbegin(), m_cards.cend(), [&](const Card &card) {
+        return check(session, card.id, error);
+    });
+}
+
+bool WareCardReceiptGuard::check(KvSession &session, const QVariant &cardId, QString *error) const
+{
+    const auto card = std::find_if(m_cards.cbegin(), m_cards.cend(), [&](const Card &held) {
+        return !cardId.isNull() && held.id == cardId.toLongLong();
+    });
+    if (card == m_cards.cend())
+        return true;
+    const KvExecResult result = session.execute(CardLedgerSql, {card->id});
+    if (!result.ok) {
         if (error)
-            *error = QStringLiteral("по карточке №%1 (%2) уже отпущено %3, а приход стал бы %4: "
-                                    "остаток ушел бы в минус (%5)")
-                         .arg(ledger.number, ledger.ware, quantityText(ledger.issued),
-                              quantityText(ledger.received), quantityText(ledger.stock()));
+            *error = result.message;
         return false;
     }
-    return true;
+    const CardLedger ledger = parseLedger(result);
+    if (!ledger.found || ledger.stock().sign() >= 0 || !(ledger.stock() < card->stock))
+        return true;
+    if (error)
+        *error = QStringLiteral("по карточке №%1 (%2) уже отпущено %3, а приход стал бы %4: "
+                                "остаток ушел бы в минус (%5)")
+                     .arg(ledger.number, ledger.ware, quantityText(ledger.issued),
+                          quantityText(ledger.received), quantityText(ledger.stock()));
+    return false;
 }
 
 QVariantList WareCardReceiptGuard::cards() const
@@ -161,4 +171,32 @@ QVariantList WareCardReceiptGuard::cards() const
     for (const Card &card : m_cards)
         keys << card.id;
     return keys;
+}
+
+KvItemStep WareCardStockStep()
+{
+    return {QStringLiteral("WARECARD_ID"),
+            [](KvSession &session, const QVariant &card, QString *error) {
+                if (RecalcWareCardQuantity(session, card))
+                    return true;
+                if (error)
+                    *error = QStringLiteral("не удалось пересчитать остаток на карточке товара");
+                return false;
+            }};
+}
+
+KvItemStep WareCardReceiptStep()
+{
+    KvItemStep step = WareCardStockStep();
+    // One guard a list: each change locks its cards afresh.
+    auto guard = std::make_shared<WareCardReceiptGuard>();
+    step.prepare = [guard](KvSession &session, const QVariantList &cards, QString *error) {
+        *guard = WareCardReceiptGuard();
+        return guard->lock(session, cards, error);
+    };
+    step.recompute = [guard, recalc = step.recompute](KvSession &session, const QVariant &card,
+                                                      QString *error) {
+        return guard->check(session, card, error) && recalc(session, card, error);
+    };
+    return step;
 }

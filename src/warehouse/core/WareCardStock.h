@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KV_Decimal.h"
+#include "KV_ItemSaving.h"
 
 #include <QList>
 #include <QString>
@@ -52,6 +53,8 @@ public:
     // After the change: false, with a message naming the card, its ware and the quantity
     // issued from it, when a card's stock went below zero and below what it held before.
     bool check(KvSession &session, QString *error = nullptr) const;
+    // The same for one card (true for a card the guard does not hold).
+    bool check(KvSession &session, const QVariant &card, QString *error = nullptr) const;
     // The locked cards in ascending keys.
     QVariantList cards() const;
 
@@ -63,3 +66,14 @@ private:
     };
     QList<Card> m_cards;
 };
+
+// The recomputation an item's change calls for on the card it is on and the card it left
+// (the item's WARECARD_ID): RecalcWareCardQuantity, refused with "не удалось пересчитать
+// остаток на карточке товара".
+KvItemStep WareCardStockStep();
+
+// The same for an item's change that takes receipts off cards (a store order's item edited or
+// deleted): before the change the cards are locked and their stock read
+// (WareCardReceiptGuard::lock); after it each is checked (WareCardReceiptGuard::check), then
+// recomputed.
+KvItemStep WareCardReceiptStep();

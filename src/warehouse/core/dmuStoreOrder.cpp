@@ -1,8 +1,8 @@
 #include "dmuStoreOrder.h"
 
-#include "KV_ApplyAndReconcile.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DocumentLists.h"
+#include "KV_ItemSaving.h"
 #include "KV_LIB.h"
 #include "KV_Provider.h"
 #include "KV_db.h"
@@ -149,34 +149,12 @@ void TdmStoreOrder::defineItems()
         f->DisplayFormat = SumFormat;
     }
 
-    m_items->setAutoEdit(false);
-    UseReconcileReport(*m_items);
     m_items->OnCalcFields = [](TKV_ClientDataSet &ds) { CalcStoreOrderItem(ds); };
     m_items->OnNewRecord = [this](TKV_ClientDataSet &ds) {
         InitNewStoreOrderItem(ds, m_orders->FieldValue(QStringLiteral("STOREORDER_ID")),
                               (defaults ? defaults() : StoreOrderDefaults()).taxPercent);
     };
-    m_items->BeforeInsert = [this](TKV_ClientDataSet &) { m_itemCard = QVariant(); };
-    m_items->BeforeEdit = [this](TKV_ClientDataSet &ds) {
-        m_itemCard = ds.FieldValue(QStringLiteral("WARECARD_ID"));
-    };
-    m_items->BeforePost = [this](TKV_ClientDataSet &ds) {
-        // An item is saved after its order.
-        if (IsEditing(m_orders) && !m_orders->Post()) {
-            ds.Abort();
-            return;
-        }
-        RefuseLongTexts(ds);
-    };
-    m_items->AfterPost = [this](TKV_ClientDataSet &ds) { ApplyStoreOrderItem(ds, m_itemCard); };
-    m_items->BeforeDelete = [this](TKV_ClientDataSet &ds) {
-        m_itemCard = ds.FieldValue(QStringLiteral("WARECARD_ID"));
-        m_itemOrder = ds.FieldValue(QStringLiteral("STOREORDER_ID"));
-    };
-    m_items->AfterDelete = [this](TKV_ClientDataSet &ds) {
-        ApplyDeletedStoreOrderItem(ds, m_itemCard, m_itemOrder);
-    };
-    m_items->BeforeClose = [](TKV_ClientDataSet &ds) { ApplyAndCommit(ds); };
+    UseItemSaving(*m_items, m_orders, StoreOrderItemSteps());
 }
 
 QList<TKV_ClientDataSet *> TdmStoreOrder::orderLookups() const

@@ -26,8 +26,9 @@ class TKV_ClientDataSet;
 // The rules: orders and items follow the document saving rules (each post and delete applied
 // and committed at once, refused rows reported and undone); a new order and a new item take
 // their keys, numbers and the defaults of the working configuration; a posted order keeps
-// within the working period; an item is posted after its order; each post or delete of an
-// item recomputes the stock of its cards and the order's sum in the same unit of work.
+// within the working period; the items follow the item saving rules (UseItemSaving): each
+// post or delete recomputes the stock of its cards and the order's sum in the same unit of
+// work (StoreOrderItemSteps).
 class TdmStoreOrder : public QObject
 {
     Q_OBJECT
@@ -71,7 +72,4 @@ private:
     TKV_ClientDataSet *m_suppliers = nullptr;
     TKV_ClientDataSet *m_cards = nullptr;
     TKV_ClientDataSet *m_protocols = nullptr;
-    // The card of the item being edited or deleted, as it was before.
-    QVariant m_itemCard;
-    QVariant m_itemOrder;
 };

@@ -170,6 +170,17 @@ bool RecalcRequiredPartQuantity(KvSession &session, const QVariant &requiredPart
     return false;
 }
 
+KvItemStep RequiredPartStep()
+{
+    return {QStringLiteral("REQUIREDPART_ID"),
+            [](KvSession &session, const QVariant &part, QString *error) {
+                if (RecalcRequiredPartQuantity(session, part))
+                    return true;
+                fail(error, QStringLiteral("не удалось пересчитать установленное количество"));
+                return false;
+            }};
+}
+
 bool RecalcObjectRequiredParts(KvSession &session, const QVariant &objectId)
 {
     KvUnitOfWork work(session);

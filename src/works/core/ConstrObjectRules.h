@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KV_ItemSaving.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +34,11 @@ bool GetSiteHierarchy(KvSession &session, const QVariant &objectId, SiteHierarch
 // value counts as different). A part without object or ware kind is left alone. Committed;
 // false (logged, nothing written) when a statement fails.
 bool RecalcRequiredPartQuantity(KvSession &session, const QVariant &requiredPartId);
+
+// The recomputation an invoice item's change calls for on its required part (the item's
+// REQUIREDPART_ID): RecalcRequiredPartQuantity, refused with "не удалось пересчитать
+// установленное количество".
+KvItemStep RequiredPartStep();
 
 // The same for every required part of an object, in ascending keys, in one unit of work.
 bool RecalcObjectRequiredParts(KvSession &session, const QVariant &objectId);

@@ -9,6 +9,7 @@
 #include "WareCardStock.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -67,19 +68,12 @@ bool isZeroKey(const QVariant &key)
     return key.isNull() || key.toLongLong() == 0;
 }
 
-// The card's stock and the part's issued quantity after their items changed.
-bool recalcCardAndPart(KvSession &session, const QVariant &card, const QVariant &part,
-                       QString *error)
+// An item's fields the recomputations read.
+QVariantHash itemKeys(const QVariant &card, const QVariant &part, const QVariant &invoice)
 {
-    if (!card.isNull() && !RecalcWareCardQuantity(session, card)) {
-        fail(error, QStringLiteral("не удалось пересчитать остаток на карточке товара"));
-        return false;
-    }
-    if (!part.isNull() && !RecalcRequiredPartQuantity(session, part)) {
-        fail(error, QStringLiteral("не удалось пересчитать установленное количество"));
-        return false;
-    }
-    return true;
+    return {{QStringLiteral("WARECARD_ID"), card},
+            {QStringLiteral("REQUIREDPART_ID"), part},
+            {QStringLiteral("CONSTROBJINVOICE_ID"), invoice}};
 }
 
 QVariant key(const QString &text)
@@ -137,6 +131,12 @@ bool RecalcInvoiceSum(KvSession &session, const QVariant &invoiceId, QString *er
     return RecalcStoredSum(session, InvoiceTotalSql, QStringLiteral("ZOLT.ConstrObjInvoice"),
                            QStringLiteral("ConstrObjInvoice_Id"), invoiceId,
                            QStringLiteral("InvoiceSum"), QStringLiteral("Сумма накладной"), error);
+}
+
+QList<KvItemStep> InvoiceItemSteps()
+{
+    return {WareCardStockStep(), RequiredPartStep(),
+            {QStringLiteral("CONSTROBJINVOICE_ID"), RecalcInvoiceSum}};
 }
 
 QString OverIssueQuestion(const KvDecimal &left)
@@ -223,8 +223,9 @@ IssueResult tryIssue(KvSession &session, const InvoiceIssue &issue,
         fail(error, inserted.message);
         return IssueResult::Failed;
     }
-    if (!recalcCardAndPart(session, issue.wareCardId, issue.requiredPartId, error) ||
-        !RecalcInvoiceSum(session, issue.invoiceId, error))
+    const KvItemChange change{
+        {}, itemKeys(issue.wareCardId, issue.requiredPartId, issue.invoiceId)};
+    if (!RunItemSteps(session, InvoiceItemSteps(), change, error))
         return IssueResult::Failed;
     if (!work.commit()) {
         fail(error, session.lastCommitError());
@@ -270,16 +271,14 @@ bool DeleteInvoiceItem(KvSession &session, const QVariant &itemId, QString *erro
     if (item.rowsAffected == 0)
         return true; // another user deleted it already
     const QStringList parts = item.firstValue.split(QLatin1Char('|'));
-    const QVariant card = key(parts.value(0));
-    const QVariant part = key(parts.value(1));
-    const QVariant invoice = key(parts.value(2));
+    const KvItemChange change{
+        itemKeys(key(parts.value(0)), key(parts.value(1)), key(parts.value(2))), {}};
     const KvExecResult deleted = session.execute(DeleteItemSql, {itemId});
     if (!deleted.ok) {
         fail(error, deleted.message);
         return false;
     }
-    if (!recalcCardAndPart(session, card, part, error) ||
-        !RecalcInvoiceSum(session, invoice, error))
+    if (!RunItemSteps(session, InvoiceItemSteps(), change, error))
         return false;
     if (!work.commit()) {
         fail(error, session.lastCommitError());
@@ -319,13 +318,12 @@ bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error
     const QVariantList parts = AscendingKeys(items.firstValue.section(QLatin1Char('|'), 1, 1));
     if (!RunDeleteCascade(session, DeleteInvoiceSql, invoiceId, error))
         return false;
-    for (const QVariant &card : cards) {
-        if (!recalcCardAndPart(session, card, QVariant(), error))
-            return false;
-    }
-    for (const QVariant &part : parts) {
-        if (!recalcCardAndPart(session, QVariant(), part, error))
-            return false;
+    for (const auto &[step, ids] :
+         {std::pair{WareCardStockStep(), cards}, std::pair{RequiredPartStep(), parts}}) {
+        for (const QVariant &id : ids) {
+            if (!step.recompute(session, id, error))
+                return false;
+        }
     }
     if (!work.commit()) {
         fail(error, session.lastCommitError());

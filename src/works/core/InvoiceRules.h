@@ -1,7 +1,9 @@
 #pragma once
 
 #include "KV_Decimal.h"
+#include "KV_ItemSaving.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -45,6 +47,11 @@ bool InvoiceComplete(const TKV_ClientDataSet &invoices);
 // rule (WriteStoredSums: the invoice's row locked, then the items summed, written only when
 // it differs). False when a statement failed; the stored sum then stays as it was.
 bool RecalcInvoiceSum(KvSession &session, const QVariant &invoiceId, QString *error = nullptr);
+
+// The recomputations an item's change calls for: the stock of its card (WareCardStockStep),
+// the issued quantity of its required part (RecalcRequiredPartQuantity), the invoice's sum
+// (RecalcInvoiceSum). Issuing, deleting an item and the item list's saving run them.
+QList<KvItemStep> InvoiceItemSteps();
 
 // One line issued by an invoice: a quantity from a card to a required part of an
 // installation place.

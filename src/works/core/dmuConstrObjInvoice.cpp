@@ -2,9 +2,9 @@
 
 #include "ConstrObjectRules.h"
 #include "GuideRules.h"
-#include "KV_ApplyAndReconcile.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DocumentLists.h"
+#include "KV_ItemSaving.h"
 #include "KV_LIB.h"
 #include "KV_Provider.h"
 #include "KV_db.h"
@@ -174,12 +174,9 @@ void TdmConstrObjInvoice::forgetHierarchies()
 
 void TdmConstrObjInvoice::defineItems()
 {
-    TKV_DataSetProvider *dsp =
-        CreateListProvider(m_session, QStringLiteral("dspConstrObjInvoiceItem"), ItemsSql,
-                           QStringLiteral("CONSTROBJINVOICEITEM_ID"), this);
-    m_items = new TKV_ClientDataSet(this);
-    m_items->setObjectName(QStringLiteral("cdsConstrObjInvoiceItem"));
-    m_items->setDataProvider(dsp);
+    m_items = CreateDocumentList(m_session, QStringLiteral("ConstrObjInvoiceItem"), ItemsSql,
+                                 QStringLiteral("CONSTROBJINVOICEITEM_ID"),
+                                 QStringLiteral("ZOLT.ConstrObjInvoiceItem"), this);
     m_items->setMasterSource(m_invoices);
     m_items->setMasterFields(QStringLiteral("CONSTROBJINVOICE_ID"));
     TKV_ClientDataSet *ds = m_items;
@@ -206,6 +203,7 @@ void TdmConstrObjInvoice::defineItems()
                   "WARECARD_ID", "CUR_SHORT_NAME", 10);
     fields.lookup("L_CONSTROBJECT_NAME", "Объект стр.", KvFieldType::String, "CONSTROBJECT_ID",
                   m_places, "CONSTROBJECT_ID", "CONSTROBJECT_NAME", 40);
+    UseItemSaving(*m_items, m_invoices, InvoiceItemSteps());
 }
 
 void TdmConstrObjInvoice::definePrintItems()
@@ -250,13 +248,10 @@ bool TdmConstrObjInvoice::DeleteCurrentItem()
 {
     if (!m_items->Active() || m_items->IsEmpty())
         return false;
-    QString error;
-    const bool ok = DeleteInvoiceItem(
-        m_session, m_items->FieldValue(QStringLiteral("CONSTROBJINVOICEITEM_ID")), &error);
-    if (!ok)
-        ShowError(QStringLiteral("Запись не удалена: ") + error);
-    m_items->Refresh();
-    return ok;
+    const QString keyField = QStringLiteral("CONSTROBJINVOICEITEM_ID");
+    const QVariant item = m_items->FieldValue(keyField);
+    // The list's saving rules apply the delete and recompute (UseItemSaving).
+    return m_items->Delete() && m_items->Lookup(keyField, item, keyField).isNull();
 }
 
 bool TdmConstrObjInvoice::SetInvoiceObject(const QVariant &objectId)

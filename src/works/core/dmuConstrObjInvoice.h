@@ -22,7 +22,7 @@ struct SiteHierarchy;
 //   subsystem (C_SystemName, C_SubSystemName, C_System_Id, C_SubSystem_Id);
 // - cdsConstrObjInvoiceItem: the items of the current invoice with the ware, measure and
 //   currency of the card and the installation place looked up, numbered (ITEM_NO) and summed
-//   (C_SUM_VALUE); read-only: items are added by the selection and deleted by
+//   (C_SUM_VALUE); items are added by the selection (IssueInvoiceItem) and deleted by
 //   DeleteCurrentItem;
 // - cdsInvoicePrintItem: the printed item list of the current invoice;
 // - the read-only lists: objects of type 2 and 3, currencies, companies, kinds and ways of
@@ -31,7 +31,9 @@ struct SiteHierarchy;
 // The rules: invoices follow the document saving rules (each post and delete applied and
 // committed at once, refused rows reported and undone); a new invoice takes its key, number
 // and the defaults of the working configuration; a posted invoice keeps within the working
-// period.
+// period; the items follow the item saving rules (UseItemSaving): a deleted item's card stock,
+// required part and the invoice's sum are recomputed in the same unit of work
+// (InvoiceItemSteps).
 class TdmConstrObjInvoice : public QObject
 {
     Q_OBJECT
@@ -61,8 +63,8 @@ public:
     // Deletes the current invoice with its items (DeleteInvoice); the user is told why when
     // it fails.
     bool DeleteCurrentInvoice();
-    // Deletes the current item (DeleteInvoiceItem) and refetches the items; the user is told
-    // why when it fails.
+    // Deletes the current item through the list (its saving recomputes) and refetches the
+    // items; the user is told why when it fails.
     bool DeleteCurrentItem();
     // Sets the invoice's object (it must be in edit or insert state): refetches the object
     // list when the object is new to it, and gives an empty note the object's parent's name.
