@@ -209,7 +209,8 @@ public:
     bool Insert();
     bool Edit();
     // Posts the edit buffer; moving to another row, applying, refreshing and closing post
-    // first as well.
+    // first as well. A text holding a NUL character (which the server would keep cut at it)
+    // is refused with a message naming the field; the edit stays as typed.
     bool Post();
     void Cancel();
     bool Delete();

@@ -18,7 +18,8 @@ private Q_SLOTS:
     void overtakenEdit();
     void othersChangeThatIsNoConflict_data();
     void othersChangeThatIsNoConflict();
-    void valueTheColumnRoundedIsNoConflict();
+    void ownValueIsNoConflict_data();
+    void ownValueIsNoConflict();
     void derivedColumnIsNoConflict();
     void untouchedRowSavesInOneStatement();
     void textWithNulIsRefused_data();
@@ -192,21 +193,44 @@ void TstConflict::othersChangeThatIsNoConflict()
     QCOMPARE(myUnits->ChangeCount(), 0);
 }
 
-void TstConflict::valueTheColumnRoundedIsNoConflict()
+void TstConflict::ownValueIsNoConflict_data()
 {
+    QTest::addColumn<QString>("before"); // run before the list opens
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("firstStored");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("secondStored");
     // The column keeps three decimals of what was typed; the row keeps what was typed until
-    // it is fetched again. The next edit of it is this user's own, not another's.
+    // it is fetched again.
+    QTest::newRow("a number the column rounded")
+        << QString() << "FACTOR" << "1.23456" << "1.235" << "2" << "2.000";
+    QTest::newRow("an empty text")
+        << "update zolt.t_unit set note = '' where unit_id = 1" << "NOTE" << "а" << "а" << "б"
+        << "б";
+}
+
+void TstConflict::ownValueIsNoConflict()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, field);
+    QFETCH(QString, first);
+    QFETCH(QString, firstStored);
+    QFETCH(QString, second);
+    QFETCH(QString, secondStored);
     ScriptedPrompts prompts;
+    if (!before.isEmpty())
+        QVERIFY(f->asOther(before));
     auto myUnits = units(m_units, "cdsMine");
-    QVERIFY(edit(*myUnits, 1, QStringLiteral("FACTOR"), QStringLiteral("1.23456")));
+    QVERIFY(edit(*myUnits, 1, field, first));
     QVERIFY(myUnits->Post());
     QVERIFY(ApplyAndCommit(*myUnits));
-    QCOMPARE(serverText(QStringLiteral("factor"), 1), QStringLiteral("1.235"));
-    QVERIFY(edit(*myUnits, 1, QStringLiteral("FACTOR"), QStringLiteral("2")));
+    QCOMPARE(serverText(field, 1), firstStored);
+    QVERIFY(edit(*myUnits, 1, field, second));
     QVERIFY(myUnits->Post());
     QVERIFY(ApplyAndCommit(*myUnits));
     QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join(QLatin1Char('|'))));
-    QCOMPARE(serverText(QStringLiteral("factor"), 1), QStringLiteral("2.000"));
+    QCOMPARE(serverText(field, 1), secondStored);
 }
 
 void TstConflict::derivedColumnIsNoConflict()
