@@ -88,8 +88,8 @@ KvConflictAction AskUpdateConflict(TKV_ClientDataSet &dataSet, const KvUpdateCon
         Prompts::current().ask(text, Prompts::Yes | Prompts::No, Prompts::No) == Prompts::Yes;
     if (KvSession *session = dataSet.session())
         session->LogEvent(QStringLiteral("%1: %2 %3")
-                              .arg(dataSet.objectName(), lines.mid(0, lines.size() - 1)
-                                                             .join(QLatin1Char(' ')),
+                              .arg(dataSet.objectName(),
+                                   lines.mid(0, lines.size() - 1).join(QLatin1Char(' ')),
                                    overwrite ? QStringLiteral("Записано поверх.")
                                              : QStringLiteral("Взята сохранённая запись.")));
     return overwrite ? KvConflictAction::Overwrite : KvConflictAction::TakeStored;

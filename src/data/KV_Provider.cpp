@@ -515,8 +515,7 @@ bool TKV_DataSetProvider::readConflict(const KvDeltaRow &row, KvApplyOutcome &ou
     };
     for (size_t i = 0; i < unchanged.fields.size(); ++i) {
         if (!rows.columns[read.size() + i].boolAt(0))
-            outcome.conflicting.emplace_back(unchanged.fields[i],
-                                             storedValue(unchanged.fields[i]));
+            outcome.conflicting.emplace_back(unchanged.fields[i], storedValue(unchanged.fields[i]));
     }
     // Put back meanwhile: the stored values of every column the edit changes are shown.
     if (outcome.conflicting.empty()) {

@@ -27,14 +27,13 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TKV_ClientDataSet> units(TKV_DataSetProvider *provider, const char *name);
-    static bool edit(TKV_ClientDataSet &units, int id, const QString &field,
-                     const QVariant &value);
+    static bool edit(TKV_ClientDataSet &units, int id, const QString &field, const QVariant &value);
     QString serverText(const QString &field, int id)
     {
-        return f->otherValue(
-                    QStringLiteral("select %1::text from zolt.t_unit where unit_id = %2")
-                        .arg(field)
-                        .arg(id))
+        return f
+            ->otherValue(QStringLiteral("select %1::text from zolt.t_unit where unit_id = %2")
+                             .arg(field)
+                             .arg(id))
             .toString();
     }
 
@@ -102,18 +101,23 @@ void TstConflict::overtakenEdit_data()
     const QString note = QStringLiteral("Запись изменена другим пользователем.\nПоле "
                                         "«Примечание»: сохранено «чужая», у вас «моя».") +
                          tail;
-    QTest::newRow("overwrite") << "NOTE" << 1 << "моя" << "чужая" << true << note << "моя"
+    QTest::newRow("overwrite") << "NOTE" << 1 << "моя"
+                               << "чужая" << true << note << "моя"
                                << "моя";
-    QTest::newRow("take the stored row")
-        << "NOTE" << 1 << "моя" << "чужая" << false << note << "чужая" << "чужая";
-    QTest::newRow("empty when the edit started, overwrite")
-        << "NOTE" << 2 << "моя" << "чужая" << true << note << "моя" << "моя";
+    QTest::newRow("take the stored row") << "NOTE" << 1 << "моя"
+                                         << "чужая" << false << note << "чужая"
+                                         << "чужая";
+    QTest::newRow("empty when the edit started, overwrite") << "NOTE" << 2 << "моя"
+                                                            << "чужая" << true << note << "моя"
+                                                            << "моя";
     QTest::newRow("number, take the stored row")
-        << "FACTOR" << 3 << "2.5" << "7.125" << false
+        << "FACTOR" << 3 << "2.5"
+        << "7.125" << false
         << QStringLiteral("Запись изменена другим пользователем.\nПоле «Коэффициент»: "
                           "сохранено «7.125», у вас «2.5».") +
                tail
-        << "7.125" << "7.125";
+        << "7.125"
+        << "7.125";
 }
 
 void TstConflict::overtakenEdit()
@@ -165,13 +169,17 @@ void TstConflict::othersChangeThatIsNoConflict_data()
     QTest::newRow("another column of the row")
         << QStringList{QStringLiteral("update zolt.t_unit set note = 'чужая', factor = 5 "
                                       "where unit_id = 1")}
-        << "UNITNAME" << "note" << "чужая";
+        << "UNITNAME"
+        << "note"
+        << "чужая";
     QTest::newRow("the same column, changed and put back")
         << QStringList{QStringLiteral("update zolt.t_unit set unitname = 'штуки', phone1 = "
                                       "'9' where unit_id = 1"),
                        QStringLiteral("update zolt.t_unit set unitname = 'штука' "
                                       "where unit_id = 1")}
-        << "UNITNAME" << "phone1" << "9";
+        << "UNITNAME"
+        << "phone1"
+        << "9";
 }
 
 void TstConflict::othersChangeThatIsNoConflict()
@@ -203,11 +211,17 @@ void TstConflict::ownValueIsNoConflict_data()
     QTest::addColumn<QString>("secondStored");
     // The column keeps three decimals of what was typed; the row keeps what was typed until
     // it is fetched again.
-    QTest::newRow("a number the column rounded")
-        << QString() << "FACTOR" << "1.23456" << "1.235" << "2" << "2.000";
-    QTest::newRow("an empty text")
-        << "update zolt.t_unit set note = '' where unit_id = 1" << "NOTE" << "а" << "а" << "б"
-        << "б";
+    QTest::newRow("a number the column rounded") << QString() << "FACTOR"
+                                                 << "1.23456"
+                                                 << "1.235"
+                                                 << "2"
+                                                 << "2.000";
+    QTest::newRow("an empty text") << "update zolt.t_unit set note = '' where unit_id = 1"
+                                   << "NOTE"
+                                   << "а"
+                                   << "а"
+                                   << "б"
+                                   << "б";
 }
 
 void TstConflict::ownValueIsNoConflict()
