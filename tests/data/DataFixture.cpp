@@ -102,9 +102,10 @@ bool DataFixture::resetRows()
 }
 
 TKV_DataSetProvider *DataFixture::provider(const QString &name, const QString &statement,
-                                           const QString &table, const QString &keyFields)
+                                           const QString &table, const QString &keyFields,
+                                           KvSession *on)
 {
-    auto *sql = new TKV_ADODataSet(&session, &serverModule);
+    auto *sql = new TKV_ADODataSet(on ? on : &session, &serverModule);
     sql->setObjectName(QStringLiteral("ods") + name);
     sql->setCommandText(statement);
     sql->setUniqueFields(keyFields);

@@ -25,9 +25,11 @@ public:
     bool resetRows();
 
     // An SQL dataset with a provider named name over statement, writing to table with the
-    // key fields; both owned by the server module.
+    // key fields; both owned by the server module. On the fixture's session, or on another
+    // one (a second user).
     TKV_DataSetProvider *provider(const QString &name, const QString &statement,
-                                  const QString &table = {}, const QString &keyFields = {});
+                                  const QString &table = {}, const QString &keyFields = {},
+                                  KvSession *on = nullptr);
     // A client dataset named name bound to the provider.
     std::unique_ptr<TKV_ClientDataSet> clientDataSet(const QString &name,
                                                      TKV_DataSetProvider *provider);

@@ -26,10 +26,17 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TKV_ClientDataSet> units(const QString &statement = {});
     QString serverText(const QString &sql) { return f->otherValue(sql).toString(); }
+    TKV_DataSetProvider *listProvider(const QString &list) const
+    {
+        return list == QLatin1String("joined")    ? m_unitsJoined
+               : list == QLatin1String("derived") ? m_unitsDerived
+                                                  : m_units;
+    }
 
     std::unique_ptr<DataFixture> f;
     TKV_DataSetProvider *m_units = nullptr;
     TKV_DataSetProvider *m_unitsJoined = nullptr;
+    TKV_DataSetProvider *m_unitsDerived = nullptr;
 };
 
 void TstApply::initTestCase()
@@ -46,6 +53,11 @@ void TstApply::initTestCase()
                        "w.waretypename from zolt.t_unit u left join zolt.t_waretype w "
                        "on w.waretype_id = u.unit_id + 9 order by u.unit_id"),
         QStringLiteral("ZOLT.t_unit"), QStringLiteral("UNIT_ID"));
+    // A list whose unit name the engine recomputes (as a stored sum).
+    m_unitsDerived =
+        f->provider(QStringLiteral("UnitDerived"), QStringLiteral("select * from zolt.t_unit"),
+                    QStringLiteral("ZOLT.T_UNIT"), QStringLiteral("UNIT_ID"));
+    m_unitsDerived->addDerivedField(QStringLiteral("UnitName"));
 }
 
 void TstApply::init()
@@ -55,8 +67,7 @@ void TstApply::init()
 
 std::unique_ptr<TKV_ClientDataSet> TstApply::units(const QString &statement)
 {
-    auto ds = f->clientDataSet(QStringLiteral("cdsMaster"),
-                               statement == QLatin1String("joined") ? m_unitsJoined : m_units);
+    auto ds = f->clientDataSet(QStringLiteral("cdsMaster"), listProvider(statement));
     UseReconcileReport(*ds);
     if (!ds->Open())
         qWarning("%s", qPrintable(ds->LastError()));
@@ -67,17 +78,27 @@ void TstApply::statements_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("keyOnly");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariantList>("values");
-    QTest::newRow("update: changed column, key only")
-        << "plain" << int(KvDeltaRow::Modify)
+    QTest::newRow("update: changed column, by the key if it still holds its old value")
+        << "plain" << int(KvDeltaRow::Modify) << false
+        << "update ZOLT.T_UNIT set \"unitname\" = ? where \"unit_id\" = ? and \"unitname\" "
+           "is not distinct from cast(? as character varying(30))"
+        << QVariantList{QStringLiteral("штуки"), 1LL, QStringLiteral("штука")};
+    QTest::newRow("update written over another user's: key only")
+        << "plain" << int(KvDeltaRow::Modify) << true
+        << "update ZOLT.T_UNIT set \"unitname\" = ? where \"unit_id\" = ?"
+        << QVariantList{QStringLiteral("штуки"), 1LL};
+    QTest::newRow("update of a derived column: key only")
+        << "derived" << int(KvDeltaRow::Modify) << false
         << "update ZOLT.T_UNIT set \"unitname\" = ? where \"unit_id\" = ?"
         << QVariantList{QStringLiteral("штуки"), 1LL};
     QTest::newRow("delete: key only")
-        << "plain" << int(KvDeltaRow::Delete) << "delete from ZOLT.T_UNIT where \"unit_id\" = ?"
-        << QVariantList{1LL};
+        << "plain" << int(KvDeltaRow::Delete) << false
+        << "delete from ZOLT.T_UNIT where \"unit_id\" = ?" << QVariantList{1LL};
     QTest::newRow("insert: the row's columns that have values")
-        << "plain" << int(KvDeltaRow::Insert)
+        << "plain" << int(KvDeltaRow::Insert) << false
         << "insert into ZOLT.T_UNIT (\"unit_id\", \"shortname\", \"unitname\", \"factor\", "
            "\"phone1\", \"note\") values (?, ?, ?, ?, ?, ?)"
         << QVariantList{1LL,
@@ -87,11 +108,12 @@ void TstApply::statements_data()
                         QStringLiteral("101"),
                         QStringLiteral("основная")};
     QTest::newRow("update of a joined list: computed and joined columns stay out")
-        << "joined" << int(KvDeltaRow::Modify)
-        << "update ZOLT.t_unit set \"unitname\" = ? where \"unit_id\" = ?"
-        << QVariantList{QStringLiteral("штуки"), 1LL};
+        << "joined" << int(KvDeltaRow::Modify) << false
+        << "update ZOLT.t_unit set \"unitname\" = ? where \"unit_id\" = ? and \"unitname\" "
+           "is not distinct from cast(? as character varying(30))"
+        << QVariantList{QStringLiteral("штуки"), 1LL, QStringLiteral("штука")};
     QTest::newRow("insert of a joined list")
-        << "joined" << int(KvDeltaRow::Insert)
+        << "joined" << int(KvDeltaRow::Insert) << false
         << "insert into ZOLT.t_unit (\"unit_id\", \"shortname\", \"unitname\") values (?, ?, ?)"
         << QVariantList{1LL, QStringLiteral("шт"), QStringLiteral("штуки")};
 }
@@ -100,6 +122,7 @@ void TstApply::statements()
 {
     QFETCH(QString, list);
     QFETCH(int, kind);
+    QFETCH(bool, keyOnly);
     QFETCH(QString, sql);
     QFETCH(QVariantList, values);
     auto ds = units(list);
@@ -107,6 +130,7 @@ void TstApply::statements()
     // The row as the provider sees it: the unit with its name changed.
     KvDeltaRow row;
     row.kind = KvDeltaRow::Kind(kind);
+    row.keyOnly = keyOnly;
     for (KvField *field : ds->Fields()) {
         if (!field->isData())
             continue;
@@ -124,7 +148,7 @@ void TstApply::statements()
     }
     KvApplyStatement statement;
     QString error;
-    TKV_DataSetProvider *provider = list == QLatin1String("joined") ? m_unitsJoined : m_units;
+    TKV_DataSetProvider *provider = listProvider(list);
     QVERIFY2(provider->BuildStatement(row, statement, &error), qPrintable(error));
     QCOMPARE(statement.sql, sql);
     QCOMPARE(statement.values, values);
@@ -245,11 +269,10 @@ void TstApply::refusedByAnotherUser()
     }
     ApplyAndCommit(*ds);
     QCOMPARE(prompts.texts(Prompts::Kind::Error),
-             QStringList{QStringLiteral("Запись изменена или удалена другим пользователем. "
-                                        "Обновите данные.")});
+             QStringList{QStringLiteral("Запись удалена другим пользователем. Обновите данные.")});
     QCOMPARE(f->session.eventLog().lines().first(),
              QStringLiteral("ERROR: Ошибка обновления - cdsMaster %1\r"
-                            "Record changed by another user ")
+                            "Record deleted by another user ")
                  .arg(word));
     // the row is shown again, with its old values, until the list is refreshed
     QVERIFY(ds->Locate(QStringLiteral("UNIT_ID"), 3));

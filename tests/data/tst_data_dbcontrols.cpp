@@ -21,6 +21,7 @@ private Q_SLOTS:
     void lineEdit();
     void choiceEditors();
     void typedTextSurvivesOtherEditors();
+    void textWithNulStaysInTheBox();
     void locateByEdit_data();
     void locateByEdit();
 
@@ -198,6 +199,31 @@ void TstDBControls::typedTextSurvivesOtherEditors()
     cards->Cancel();
     QCOMPARE(rack.text(), QStringLiteral("Z9"));
     QCOMPARE(tax.currentText(), QStringLiteral("10%"));
+}
+
+void TstDBControls::textWithNulStaysInTheBox()
+{
+    // Pasted text holding a NUL character: the server would keep it cut at the character,
+    // so the post is refused and the box keeps everything that was typed.
+    ScriptedPrompts prompts;
+    cards->setAutoEdit(true);
+    cards->FieldByName(QStringLiteral("NOTICE"))->DisplayLabel = QStringLiteral("Примечание");
+    QLineEdit notice;
+    BindLineEdit(&notice, cards.get(), QStringLiteral("NOTICE"));
+    notice.selectAll();
+    QTest::keyClicks(&notice, QStringLiteral("n"));
+    notice.insert(QString(QChar(u'\0')));
+    QTest::keyClicks(&notice, QStringLiteral("ul"));
+    const QString typed = QStringLiteral("n") + QChar(u'\0') + QStringLiteral("ul");
+    QCOMPARE(notice.text(), typed);
+    QVERIFY(!cards->Post());
+    QCOMPARE(prompts.texts(Prompts::Kind::Error),
+             QStringList{QStringLiteral("В поле «Примечание» есть символ с кодом 0: такой текст "
+                                        "сохранить нельзя. Уберите этот символ.")});
+    QCOMPARE(cards->State(), KvDataSetState::Edit);
+    QCOMPARE(notice.text(), typed);
+    QCOMPARE(cards->FieldByName(QStringLiteral("NOTICE"))->AsString(), typed);
+    QCOMPARE(cards->ChangeCount(), 0);
 }
 
 void TstDBControls::locateByEdit_data()

@@ -1,6 +1,7 @@
 #include "KV_ApplyAndReconcile.h"
 
 #include "KV_LIB.h"
+#include "KV_Prompts.h"
 #include "KV_ServerMessages.h"
 #include "KV_db.h"
 
@@ -69,8 +70,34 @@ KvReconcileAction ReportReconcileError(TKV_ClientDataSet &dataSet, KvUpdateKind 
     return KvReconcileAction::Cancel;
 }
 
+KvConflictAction AskUpdateConflict(TKV_ClientDataSet &dataSet, const KvUpdateConflict &conflict)
+{
+    const auto shown = [](const KvField *field, const QVariant &value) {
+        const QString text = field->formatValue(value);
+        return text.isEmpty() ? QStringLiteral("(пусто)") : QStringLiteral("«%1»").arg(text);
+    };
+    QStringList lines{QStringLiteral("Запись изменена другим пользователем.")};
+    for (const KvUpdateConflict::Value &value : conflict.Values)
+        lines << QStringLiteral("Поле «%1»: сохранено %2, у вас %3.")
+                     .arg(value.Field->Label(), shown(value.Field, value.Stored),
+                          shown(value.Field, value.Mine));
+    lines << QStringLiteral("Записать ваши изменения поверх? «Да» — записать ваши, «Нет» — "
+                            "взять сохранённую запись.");
+    const QString text = lines.join(QLatin1Char('\n'));
+    const bool overwrite =
+        Prompts::current().ask(text, Prompts::Yes | Prompts::No, Prompts::No) == Prompts::Yes;
+    if (KvSession *session = dataSet.session())
+        session->LogEvent(QStringLiteral("%1: %2 %3")
+                              .arg(dataSet.objectName(),
+                                   lines.mid(0, lines.size() - 1).join(QLatin1Char(' ')),
+                                   overwrite ? QStringLiteral("Записано поверх.")
+                                             : QStringLiteral("Взята сохранённая запись.")));
+    return overwrite ? KvConflictAction::Overwrite : KvConflictAction::TakeStored;
+}
+
 void UseReconcileReport(TKV_ClientDataSet &dataSet)
 {
+    dataSet.OnUpdateConflict = AskUpdateConflict;
     dataSet.OnReconcileError = [](TKV_ClientDataSet &ds, const KvUpdateError &error,
                                   KvUpdateKind kind) {
         return ReportReconcileError(ds, kind, error);

@@ -20,5 +20,11 @@ bool ApplyAndCommit(TKV_ClientDataSet &dataSet);
 KvReconcileAction ReportReconcileError(TKV_ClientDataSet &dataSet, KvUpdateKind kind,
                                        const KvUpdateError &error);
 
-// Installs ReportReconcileError as the dataset's OnReconcileError (what every list does).
+// Asks about an edit another user overtook: "Запись изменена другим пользователем." with
+// each field both changed, the value stored now and the user's; "Да" writes the user's edit
+// over it, "Нет" (the default) drops the edit and shows the row as stored. Logged.
+KvConflictAction AskUpdateConflict(TKV_ClientDataSet &dataSet, const KvUpdateConflict &conflict);
+
+// Installs ReportReconcileError as the dataset's OnReconcileError and AskUpdateConflict as
+// its OnUpdateConflict (what every list does).
 void UseReconcileReport(TKV_ClientDataSet &dataSet);

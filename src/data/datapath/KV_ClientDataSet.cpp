@@ -637,6 +637,15 @@ bool TKV_ClientDataSet::Post()
             return d->fail(QStringLiteral("Field '%1' must have a value").arg(field->Label()),
                            true);
     }
+    if (const KvField *field = d->fieldWithNul()) {
+        // The server would keep the text cut at the character: refused, the edit stays.
+        const QString text = QStringLiteral("В поле «%1» есть символ с кодом 0: такой текст "
+                                            "сохранить нельзя. Уберите этот символ.")
+                                 .arg(field->Label());
+        d->fail(text, false);
+        ShowError(text);
+        return false;
+    }
     const bool ordered = d->currentIndex != -1 || d->viewFiltered;
     const bool wasInserting = d->inserting;
     const int oldPos = d->cur;

@@ -29,7 +29,8 @@ enum class KvReconcileAction { Skip, Abort, Merge, Correct, Cancel, Refresh };
 
 struct KvUpdateError
 {
-    QString Message;  // the server's message, or "Record changed by another user"
+    // the server's message, or "Record changed by another user" / "... deleted ..."
+    QString Message;
     QString Context;  // the server's detail, when it gave one
     QString SqlState; // the server's SQLSTATE of the refusal (empty when it never answered)
     // The connection was lost: the row was not refused, it could not be sent.
@@ -40,6 +41,22 @@ struct KvUpdateError
     // The statement the row was sent with and its values, for the log.
     QString Statement = {};
 };
+
+// An edit another user overtook: each field the edit changes that another user changed too
+// since the row was read, with the value this user gave it and the value stored now.
+struct KvUpdateConflict
+{
+    struct Value
+    {
+        const KvField *Field = nullptr;
+        QVariant Mine;
+        QVariant Stored;
+    };
+    std::vector<Value> Values;
+};
+// What becomes of such an edit: written over the other user's values (the row found by its
+// key alone), or dropped, the row then showing what is stored.
+enum class KvConflictAction { Overwrite, TakeStored };
 
 // Options of Locate.
 enum KvLocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
@@ -89,6 +106,8 @@ public:
     using Event = KvEventHandlers<TKV_ClientDataSet &>;
     using ReconcileEvent =
         std::function<KvReconcileAction(TKV_ClientDataSet &, const KvUpdateError &, KvUpdateKind)>;
+    using ConflictEvent =
+        std::function<KvConflictAction(TKV_ClientDataSet &, const KvUpdateConflict &)>;
 
     explicit TKV_ClientDataSet(QObject *parent = nullptr);
     ~TKV_ClientDataSet() override;
@@ -192,7 +211,8 @@ public:
     bool Insert();
     bool Edit();
     // Posts the edit buffer; moving to another row, applying, refreshing and closing post
-    // first as well.
+    // first as well. A text holding a NUL character (which the server would keep cut at it)
+    // is refused with a message naming the field; the edit stays as typed.
     bool Post();
     void Cancel();
     bool Delete();
@@ -213,8 +233,10 @@ public:
     // the server refuses go through OnReconcileError. maxErrors -1 tolerates any number.
     // Accepted rows stay in the change log until the session commits; when the unit of work
     // is undone instead (a rollback, a refused commit, a lost connection) they become
-    // pending again with the values the user gave them. Answers the number of refused rows
-    // (-1 when nothing could be sent at all).
+    // pending again with the values the user gave them. An edit another user overtook (a
+    // column it changes no longer holds the value the edit started from) goes to
+    // OnUpdateConflict, or without it to OnReconcileError as a refused row. Answers the
+    // number of refused rows (-1 when nothing could be sent at all).
     int ApplyUpdates(int maxErrors = -1);
     void CancelUpdates();
     // The change of the current row.
@@ -298,6 +320,7 @@ public:
     Event OnNewRecord;  // a new row: set keys and defaults
     Event OnCalcFields; // set the C_ fields of the current row
     ReconcileEvent OnReconcileError;
+    ConflictEvent OnUpdateConflict;
     std::function<bool(TKV_ClientDataSet &)> OnFilterRecord; // true: show the row
 
     // ---- for grids and models ----------------------------------------------------------------

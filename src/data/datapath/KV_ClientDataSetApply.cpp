@@ -151,19 +151,28 @@ void KvClientDataSetPrivate::restoreApplied()
     emitState();
 }
 
-void KvClientDataSetPrivate::assignApplied(uint32_t rec, const KvField *field,
-                                           const QVariant &value)
+void KvClientDataSetPrivate::writeValues(uint32_t rec, const FieldValues &values)
 {
     const uint32_t old = recSlot[rec];
     for (size_t c = 0; c < store.columns.size(); ++c) {
         KvColumn &column = store.columns[c];
-        column.appendValue(int(c) == field->m_column ? value : column.valueAt(old));
+        const auto given = std::find_if(values.begin(), values.end(), [c](const auto &value) {
+            return value.first->m_column == int(c);
+        });
+        column.appendValue(given != values.end() ? given->second : column.valueAt(old));
     }
     recSlot[rec] = store.slotCount() - 1;
     removeFromIndexes(rec);
     addToIndexes(rec);
     calcCache.clear();
     ++version;
+}
+
+void KvClientDataSetPrivate::assignApplied(uint32_t rec, const FieldValues &values)
+{
+    if (values.empty())
+        return;
+    writeValues(rec, values);
     const int pos = viewPosOf(rec);
     if (controlsOn() && pos >= 0)
         Q_EMIT q->rowChanged(pos);
@@ -202,6 +211,21 @@ KvDeltaRow KvClientDataSetPrivate::makeDelta(const KvChange &change) const
 }
 
 namespace {
+
+// What the user is asked about an edit another user overtook: the fields both changed.
+KvUpdateConflict conflictOf(const KvDeltaRow &delta, const KvApplyOutcome &outcome)
+{
+    KvUpdateConflict conflict;
+    for (const auto &[field, stored] : outcome.conflicting) {
+        QVariant mine;
+        for (const KvDeltaValue &value : delta.values) {
+            if (value.field == field)
+                mine = value.newValue;
+        }
+        conflict.Values.push_back({field, mine, stored});
+    }
+    return conflict;
+}
 
 // What a report of the refused row needs: the server's answer, the row's values and the
 // statement that carried them.
@@ -252,19 +276,31 @@ int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
     std::vector<bool> accepted(d->changes.size(), false);
     std::vector<quint64> serials(d->changes.size(), 0);
     std::vector<bool> unwritten(d->changes.size(), false); // accepted, nothing to write
+    // Edits the user dropped for what another user stored: the row takes the stored values.
+    std::vector<std::pair<size_t, KvClientDataSetPrivate::FieldValues>> takeStored;
     QStringList notes;
     d->applying = true;
     for (size_t i = 0; i < d->changes.size(); ++i) {
         if (maxErrors >= 0 && int(refusals.size()) > maxErrors)
             break;
         KvApplyOutcome outcome;
-        const KvDeltaRow delta = d->makeDelta(d->changes[i]);
-        if (p->ApplyRow(delta, outcome)) {
+        KvDeltaRow delta = d->makeDelta(d->changes[i]);
+        bool ok = p->ApplyRow(delta, outcome);
+        if (!ok && outcome.conflict && OnUpdateConflict) {
+            if (OnUpdateConflict(*this, conflictOf(delta, outcome)) ==
+                KvConflictAction::TakeStored) {
+                takeStored.emplace_back(i, std::move(outcome.stored));
+                continue;
+            }
+            delta.keyOnly = true;
+            outcome = KvApplyOutcome();
+            ok = p->ApplyRow(delta, outcome);
+        }
+        if (ok) {
             accepted[i] = true;
             unwritten[i] = outcome.nothingWritten;
             serials[i] = session ? session->transactionSerial() : 0;
-            for (const auto &[field, value] : outcome.assigned)
-                d->assignApplied(d->changes[i].rec, field, value);
+            d->assignApplied(d->changes[i].rec, outcome.assigned);
             notes += outcome.notes;
             continue;
         }
@@ -297,6 +333,8 @@ int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
         if (action == KvReconcileAction::Cancel || action == KvReconcileAction::Refresh)
             undo[refusal.change] = true;
     }
+    for (const auto &taken : takeStored)
+        undo[taken.first] = true;
     const bool anyUndo = std::find(undo.begin(), undo.end(), true) != undo.end();
     const uint32_t rec = d->currentRec();
     const int oldPos = d->cur;
@@ -306,6 +344,8 @@ int TKV_ClientDataSet::ApplyUpdates(int maxErrors)
         if (undo[i])
             d->revert(d->changes[i]);
     }
+    for (const auto &[change, stored] : takeStored)
+        d->writeValues(d->changes[change].rec, stored);
     std::vector<KvChange> remaining;
     for (size_t i = 0; i < d->changes.size(); ++i) {
         if (accepted[i] && unwritten[i])

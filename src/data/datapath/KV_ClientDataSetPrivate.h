@@ -251,6 +251,8 @@ struct KvClientDataSetPrivate
     QVariant calcValue(const KvField *field, uint32_t rec) const;
     void computeCalc(uint32_t rec, std::vector<QVariant> &out) const;
     void recalcBuffer();
+    // The first text field of the edit buffer holding a NUL character; null when none.
+    const KvField *fieldWithNul() const;
     uint32_t lookupRec(const QString &keyFields, const QVariantList &keys) const;
     // The same with the key fields already in upper case.
     uint32_t lookupRecUpper(const QString &upperKeyFields, const QVariantList &keys) const;
@@ -276,5 +278,9 @@ struct KvClientDataSetPrivate
     KvDeltaRow makeDelta(const KvChange &change) const;
     void watchSession(KvSession *session);
     void restoreApplied();
-    void assignApplied(uint32_t rec, const KvField *field, const QVariant &value);
+    using FieldValues = std::vector<std::pair<const KvField *, QVariant>>;
+    // The row gets these values in a new slot (not a change of the log), without signals.
+    void writeValues(uint32_t rec, const FieldValues &values);
+    // The same, for values the provider gave a row while saving it; bound controls are told.
+    void assignApplied(uint32_t rec, const FieldValues &values);
 };

@@ -243,6 +243,20 @@ void KvClientDataSetPrivate::connectLookups()
     }
 }
 
+const KvField *KvClientDataSetPrivate::fieldWithNul() const
+{
+    for (const KvField *field : fields) {
+        const int c = field->m_column;
+        if (!field->isData() || field->DataType() != KvFieldType::String || c < 0 ||
+            size_t(c) >= buffer.size())
+            continue;
+        const QVariant &value = buffer[size_t(c)];
+        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(u'\0')))
+            return field;
+    }
+    return nullptr;
+}
+
 bool KvClientDataSetPrivate::setFieldValue(KvField *field, const QVariant &newValue)
 {
     if (field == inertField.get())

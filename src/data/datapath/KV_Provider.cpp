@@ -136,7 +136,8 @@ bool TKV_DataSetProvider::resolveTable(QString *error)
     params.setValue(QStringLiteral("t"), m_tableName);
     QString message;
     const QString sql = QStringLiteral(
-        "select a.attrelid::int8 as rel, a.attnum::int8 as num, a.attname::text as name "
+        "select a.attrelid::int8 as rel, a.attnum::int8 as num, a.attname::text as name, "
+        "format_type(a.atttypid, a.atttypmod) as type "
         "from pg_attribute a where a.attrelid = to_regclass(:t) and a.attnum > 0 "
         "and not a.attisdropped");
     if (!KvPgFetch(session(), sql, params, rows, &message)) {
@@ -150,11 +151,15 @@ bool TKV_DataSetProvider::resolveTable(QString *error)
         return false;
     }
     m_tableColumns.clear();
+    m_tableTypes.clear();
     for (uint32_t r = 0; r < rows.slotCount(); ++r) {
         const size_t number = size_t(rows.columns[1].intAt(r));
-        if (m_tableColumns.size() <= number)
+        if (m_tableColumns.size() <= number) {
             m_tableColumns.resize(number + 1);
+            m_tableTypes.resize(number + 1);
+        }
         m_tableColumns[number] = rows.columns[2].stringAt(r);
+        m_tableTypes[number] = rows.columns[3].stringAt(r);
     }
     m_tableOid = unsigned(rows.columns[0].intAt(0));
     return true;
@@ -166,6 +171,11 @@ QString TKV_DataSetProvider::columnOf(const KvField *field) const
         return {};
     const size_t number = size_t(field->originColumn());
     return number < m_tableColumns.size() ? m_tableColumns[number] : QString();
+}
+
+void TKV_DataSetProvider::addDerivedField(const QString &field)
+{
+    m_derived << field.trimmed();
 }
 
 void TKV_DataSetProvider::addNumberField(const QString &field, const QString &groupFields,
@@ -213,8 +223,52 @@ bool TKV_DataSetProvider::BuildStatement(const KvDeltaRow &row, KvApplyStatement
     }
 
     // UPDATE and DELETE address the row by its key fields only, with their old values.
-    QStringList where;
-    QVariantList whereValues;
+    Condition where;
+    if (!keyCondition(row, where, error))
+        return false;
+    if (where.terms.isEmpty()) {
+        if (error)
+            *error = objectName() + QStringLiteral(": Unable to find record. No key specified");
+        return false;
+    }
+
+    if (row.kind == KvDeltaRow::Delete) {
+        statement.sql = QStringLiteral("delete from %1 where %2")
+                            .arg(m_tableName, where.terms.join(QStringLiteral(" and ")));
+        statement.values = where.values;
+        statement.mustTouchRow = true;
+        return true;
+    }
+
+    QStringList sets;
+    for (const KvDeltaValue &value : row.values) {
+        const QString column = columnOf(value.field);
+        if (column.isEmpty() || !value.field->InUpdate || !value.changed)
+            continue;
+        sets << quoteIdentifier(column) + QStringLiteral(" = ?");
+        statement.values << value.newValue;
+    }
+    if (sets.isEmpty()) {
+        statement.values.clear();
+        return true; // nothing of the table changed
+    }
+    if (!row.keyOnly) {
+        const Condition unchanged = unchangedCondition(row);
+        where.terms += unchanged.terms;
+        where.values += unchanged.values;
+        statement.checksOthers = !unchanged.terms.isEmpty();
+    }
+    statement.sql = QStringLiteral("update %1 set %2 where %3")
+                        .arg(m_tableName, sets.join(QStringLiteral(", ")),
+                             where.terms.join(QStringLiteral(" and ")));
+    statement.values += where.values;
+    statement.mustTouchRow = true;
+    return true;
+}
+
+bool TKV_DataSetProvider::keyCondition(const KvDeltaRow &row, Condition &condition,
+                                       QString *error) const
+{
     const QStringList keys =
         m_dataSet ? m_dataSet->PSGetKeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts)
                   : QStringList();
@@ -232,44 +286,36 @@ bool TKV_DataSetProvider::BuildStatement(const KvDeltaRow &row, KvApplyStatement
         QString column = columnOf(key->field);
         if (column.isEmpty())
             column = key->field->FieldName().toLower();
+        condition.fields.push_back(key->field);
         if (key->oldValue.isNull()) {
-            where << quoteIdentifier(column) + QStringLiteral(" is null");
+            condition.terms << quoteIdentifier(column) + QStringLiteral(" is null");
         } else {
-            where << quoteIdentifier(column) + QStringLiteral(" = ?");
-            whereValues << key->oldValue;
+            condition.terms << quoteIdentifier(column) + QStringLiteral(" = ?");
+            condition.values << key->oldValue;
         }
     }
-    if (where.isEmpty()) {
-        if (error)
-            *error = objectName() + QStringLiteral(": Unable to find record. No key specified");
-        return false;
-    }
-    const QString condition = where.join(QStringLiteral(" and "));
+    return true;
+}
 
-    if (row.kind == KvDeltaRow::Delete) {
-        statement.sql = QStringLiteral("delete from %1 where %2").arg(m_tableName, condition);
-        statement.values = whereValues;
-        statement.mustTouchRow = true;
-        return true;
-    }
-
-    QStringList sets;
+TKV_DataSetProvider::Condition TKV_DataSetProvider::unchangedCondition(const KvDeltaRow &row) const
+{
+    Condition condition;
     for (const KvDeltaValue &value : row.values) {
         const QString column = columnOf(value.field);
-        if (column.isEmpty() || !value.field->InUpdate || !value.changed)
+        if (column.isEmpty() || !value.field->InUpdate || !value.changed ||
+            m_derived.contains(value.field->FieldName(), Qt::CaseInsensitive))
             continue;
-        sets << quoteIdentifier(column) + QStringLiteral(" = ?");
-        statement.values << value.newValue;
+        const size_t number = size_t(value.field->originColumn());
+        const QString type = number < m_tableTypes.size() ? m_tableTypes[number] : QString();
+        condition.fields.push_back(value.field);
+        condition.terms << quoteIdentifier(column) +
+                               (type.isEmpty() ? QStringLiteral(" is not distinct from ?")
+                                               : QStringLiteral(" is not distinct from cast(? as "
+                                                                "%1)")
+                                                     .arg(type));
+        condition.values << value.oldValue;
     }
-    if (sets.isEmpty()) {
-        statement.values.clear();
-        return true; // nothing of the table changed
-    }
-    statement.sql = QStringLiteral("update %1 set %2 where %3")
-                        .arg(m_tableName, sets.join(QStringLiteral(", ")), condition);
-    statement.values += whereValues;
-    statement.mustTouchRow = true;
-    return true;
+    return condition;
 }
 
 bool TKV_DataSetProvider::connectionLost() const
@@ -407,8 +453,74 @@ bool TKV_DataSetProvider::ApplyRow(const KvDeltaRow &row, KvApplyOutcome &outcom
         return false;
     }
     if (statement.mustTouchRow && result.rowsAffected == 0) {
-        outcome.message = QStringLiteral("Record changed by another user");
+        if (statement.checksOthers)
+            return readConflict(adjusted, outcome);
+        outcome.message = QStringLiteral("Record deleted by another user");
         return false;
     }
     return true;
+}
+
+bool TKV_DataSetProvider::readConflict(const KvDeltaRow &row, KvApplyOutcome &outcome)
+{
+    Condition key;
+    QString message;
+    if (!keyCondition(row, key, &message)) {
+        outcome.message = message;
+        return false;
+    }
+    const Condition unchanged = unchangedCondition(row);
+    QStringList columns;
+    std::vector<const KvField *> read;
+    for (const KvDeltaValue &value : row.values) {
+        const QString column = columnOf(value.field);
+        if (column.isEmpty())
+            continue;
+        columns << quoteIdentifier(column);
+        read.push_back(value.field);
+    }
+    // One more column per check: whether the stored value is still the user's old one.
+    columns += unchanged.terms;
+    QString sql = QStringLiteral("select %1 from %2 where %3")
+                      .arg(columns.join(QStringLiteral(", ")), m_tableName,
+                           key.terms.join(QStringLiteral(" and ")));
+    const QVariantList values = unchanged.values + key.values;
+    KvParams params;
+    for (qsizetype at = sql.indexOf(QLatin1Char('?')), i = 0; at >= 0;
+         at = sql.indexOf(QLatin1Char('?'), at), ++i) {
+        const QString name = QStringLiteral("p%1").arg(i);
+        sql.replace(at, 1, QLatin1Char(':') + name);
+        params.setValue(name, values.value(int(i)));
+    }
+    KvColumnStore rows;
+    if (!KvPgFetch(session(), sql, params, rows, &message)) {
+        outcome.message = message;
+        outcome.connectionLost = session() && session()->connectionLost();
+        return false;
+    }
+    if (rows.slotCount() == 0) {
+        outcome.message = QStringLiteral("Record deleted by another user");
+        return false;
+    }
+    outcome.message = QStringLiteral("Record changed by another user");
+    outcome.conflict = true;
+    for (size_t c = 0; c < read.size(); ++c)
+        outcome.stored.emplace_back(read[c], rows.columns[c].valueAt(0));
+    const auto storedValue = [&outcome](const KvField *field) {
+        for (const auto &[f, value] : outcome.stored) {
+            if (f == field)
+                return value;
+        }
+        return QVariant();
+    };
+    for (size_t i = 0; i < unchanged.fields.size(); ++i) {
+        if (!rows.columns[read.size() + i].boolAt(0))
+            outcome.conflicting.emplace_back(unchanged.fields[i], storedValue(unchanged.fields[i]));
+    }
+    // Put back meanwhile: the stored values of every column the edit changes are shown.
+    if (outcome.conflicting.empty()) {
+        for (const KvField *field : unchanged.fields)
+            outcome.conflicting.emplace_back(field, storedValue(field));
+    }
+    return false;
 }

@@ -29,6 +29,8 @@ struct KvDeltaRow
     enum Kind { Insert, Modify, Delete };
     Kind kind = Modify;
     std::vector<KvDeltaValue> values; // every data field of the row
+    // An update written over what other users changed: the row found by its key alone.
+    bool keyOnly = false;
 };
 
 // What became of one changed row sent to the server.
@@ -43,6 +45,12 @@ struct KvApplyOutcome
     QStringList notes; // one information line each, for the user
     // The change wrote nothing (an edit that left every column as it was): it is done at once.
     bool nothingWritten = false;
+    // The update was not written: another user changed a column it changes since the row was
+    // read. conflicting: those columns' values stored now; stored: the row as stored now
+    // (every column of the table).
+    bool conflict = false;
+    std::vector<std::pair<const KvField *, QVariant>> conflicting;
+    std::vector<std::pair<const KvField *, QVariant>> stored;
 };
 
 // A statement the provider runs for a changed row.
@@ -51,6 +59,7 @@ struct KvApplyStatement
     QString sql;               // with "?" placeholders
     QVariantList values;       // bound in order
     bool mustTouchRow = false; // UPDATE and DELETE: touching no row is a refusal
+    bool checksOthers = false; // UPDATE: the changed columns must still hold their old values
     bool empty() const { return sql.isEmpty(); }
 };
 
@@ -60,6 +69,9 @@ struct KvApplyStatement
 // columns, UPDATE of the changed columns only, DELETE; UPDATE and DELETE address the row by
 // the key fields only (the SQL dataset's UniqueFields), values as bind parameters. Only the
 // columns that come from TableName are written (computed and joined columns are not).
+// An UPDATE also requires each column it changes to hold the value the user started from
+// (derived columns excepted), so an edit another user overtook is not written over theirs:
+// the outcome then carries the stored values (read only in that case).
 class TKV_DataSetProvider : public QObject
 {
     Q_OBJECT
@@ -106,6 +118,10 @@ public:
     void addNumberField(const QString &field, const QString &groupFields = {},
                         bool announce = true);
 
+    // A column the engine recomputes (a stored sum, the stock of a card): written when the
+    // row changes it, never taken for another user's edit.
+    void addDerivedField(const QString &field);
+
     // Whether the session's connection to the server is gone.
     bool connectionLost() const;
 
@@ -122,6 +138,23 @@ private:
     bool takeFreeNumbers(KvDeltaRow &row, KvApplyOutcome &outcome);
     QString columnOf(const KvField *field) const;
 
+    // Terms of a WHERE joined by "and", their bound values in order, and the field each
+    // term checks.
+    struct Condition
+    {
+        QStringList terms;
+        QVariantList values;
+        std::vector<const KvField *> fields;
+    };
+    // The row by its key fields' old values; false with *error when a key field is missing.
+    bool keyCondition(const KvDeltaRow &row, Condition &condition, QString *error) const;
+    // Each changed column the user edited still holds its old value (compared as the
+    // column's type holds it, so a value the column rounded is no change).
+    Condition unchangedCondition(const KvDeltaRow &row) const;
+    // After an UPDATE that touched no row: the row as stored now and the columns another
+    // user changed, or that the row is gone. Always false (the row was not written).
+    bool readConflict(const KvDeltaRow &row, KvApplyOutcome &outcome);
+
     struct NumberRule
     {
         QString field;
@@ -129,6 +162,7 @@ private:
         bool announce = true;
     };
     std::vector<NumberRule> m_numbers;
+    QStringList m_derived;
 
     QPointer<TKV_ADODataSet> m_dataSet;
     QString m_tableName;
@@ -139,4 +173,5 @@ private:
     unsigned int m_tableOid = 0;
     quint64 m_tableSerial = 0; // the session's connection the id was read on
     std::vector<QString> m_tableColumns;
+    std::vector<QString> m_tableTypes; // the columns' types as the server writes them
 };

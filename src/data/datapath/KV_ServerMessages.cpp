@@ -197,8 +197,9 @@ QString RefusalText(TKV_ClientDataSet &dataSet, KvUpdateKind kind, const KvUpdat
         state.startsWith(QLatin1String("57P")))
         return QStringLiteral("Соединение с сервером БД потеряно.");
     if (state.isEmpty() && error.Message == QLatin1String("Record changed by another user"))
-        return QStringLiteral("Запись изменена или удалена другим пользователем. Обновите "
-                              "данные.");
+        return QStringLiteral("Запись изменена другим пользователем. Обновите данные.");
+    if (state.isEmpty() && error.Message == QLatin1String("Record deleted by another user"))
+        return QStringLiteral("Запись удалена другим пользователем. Обновите данные.");
     return QStringLiteral("Сервер не принял изменение:\n") + error.Message;
 }
 

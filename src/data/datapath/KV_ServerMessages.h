@@ -20,7 +20,8 @@ QString RowNameField(const TKV_ClientDataSet &dataSet);
 // - not null: the field left empty;
 // - numeric overflow: the field and the range its column holds;
 // - a text that is no number or date: the field and the text;
-// - permission denied, a lost connection, a row another user changed or deleted.
+// - permission denied, a lost connection, a row another user changed, one another user
+//   deleted.
 // Anything else: a general sentence followed by the server's text.
 QString RefusalText(TKV_ClientDataSet &dataSet, KvUpdateKind kind, const KvUpdateError &error);
 

@@ -74,6 +74,7 @@ void TdmStoreOrder::defineOrders()
                                   QStringLiteral("StoreOrder_Id"),
                                   QStringLiteral("ZOLT.StoreOrder"), this);
     m_orders->DataProvider()->addNumberField(QStringLiteral("STOREORDER_NO"));
+    m_orders->DataProvider()->addDerivedField(QStringLiteral("ORDERSUM"));
     KvListFields fields(m_orders, SumFormat);
     fields.data("STOREORDER_ID", KvFieldType::Integer);
     fields.data("STOREORDERTYPE_ID", KvFieldType::Integer);

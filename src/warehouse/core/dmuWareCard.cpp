@@ -63,6 +63,7 @@ TdmWareCard::TdmWareCard(KvSession &session, TKV_ClientDataSet *cfg, QObject *pa
     TKV_DataSetProvider *dsp = CreateGuideProvider(session, cardTable(), this);
     dsp->setAllowCommandText(true);
     dsp->addNumberField(CardNo);
+    dsp->addDerivedField(CurrentQuantity); // the stock: the engine recomputes it
     m_cards = new TKV_ClientDataSet(this);
     m_cards->setObjectName(QStringLiteral("cdsWareCard"));
     SetUpGuideList(*m_cards, dsp, cardTable());

@@ -88,6 +88,7 @@ void TdmConstrObjInvoice::defineInvoices()
                                     QStringLiteral("ConstrObjInvoice_Id"),
                                     QStringLiteral("ZOLT.ConstrObjInvoice"), this);
     m_invoices->DataProvider()->addNumberField(QStringLiteral("DOCNO"));
+    m_invoices->DataProvider()->addDerivedField(QStringLiteral("INVOICESUM"));
     TKV_ClientDataSet *ds = m_invoices;
     KvListFields fields(ds, SumFormat);
     fields.data("CONSTROBJINVOICE_ID", KvFieldType::Integer);

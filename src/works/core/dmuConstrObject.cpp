@@ -5,6 +5,7 @@
 #include "GuideRules.h"
 #include "KV_ClientDataSet.h"
 #include "KV_LIB.h"
+#include "KV_Provider.h"
 #include "KV_ServerQueries.h"
 #include "KV_db.h"
 
@@ -73,7 +74,9 @@ TdmConstrObject::TdmConstrObject(KvSession &session, QObject *parent)
     const GuideTableDef &parts = constrObjectTable(ConstrObjectTable::RequiredPart);
     m_parts = new TKV_ClientDataSet(this);
     m_parts->setObjectName(QStringLiteral("cdsRequiredPart"));
-    SetUpGuideList(*m_parts, CreateGuideProvider(session, parts, this), parts);
+    TKV_DataSetProvider *partsProvider = CreateGuideProvider(session, parts, this);
+    partsProvider->addDerivedField(CurrentQuantity); // issued: the engine recomputes it
+    SetUpGuideList(*m_parts, partsProvider, parts);
     KvField *name = m_parts->AddLookupField(
         SubWareKindName, KvFieldType::String, WareKindId + QLatin1Char(';') + SubWareKindId,
         m_subKinds, WareKindId + QLatin1Char(';') + SubWareKindId, Descr, 30);
