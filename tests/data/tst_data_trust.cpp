@@ -9,7 +9,11 @@
 #include "KV_ServerQueries.h"
 #include "ScriptedPrompts.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,6 +34,8 @@ private Q_SLOTS:
     void unitOfWorkIsAllOrNothing();
 
     void lostServerKeepsEditsAndSavesAfterSignIn();
+    void serverStoppedKeepsEditsAndSavesAfterSignIn_data();
+    void serverStoppedKeepsEditsAndSavesAfterSignIn();
     void disconnectedSessionRunsNothing();
 
     void twoUsersNumberDocuments_data();
@@ -310,6 +316,114 @@ void TstTrust::lostServerKeepsEditsAndSavesAfterSignIn()
                                           "from zolt.t_doc"))
                  .toString(),
              QStringLiteral("изменён,ждёт"));
+}
+
+// A server of the test's own, to be stopped under a signed-in session.
+class OwnServer
+{
+public:
+    OwnServer()
+    {
+        const QString tool = qEnvironmentVariable("KORVEL_DB_TOOL");
+        if (tool.isEmpty() || !m_parent.isValid()) {
+            m_error = QStringLiteral("KORVEL_DB_TOOL is not set: run the tests through ctest");
+            return;
+        }
+        m_tool = tool;
+        // the server's account must reach the folder
+        QFile::setPermissions(m_parent.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ExeOwner | QFile::ReadGroup |
+                                                   QFile::ExeGroup | QFile::ReadOther |
+                                                   QFile::ExeOther);
+        if (!run({QStringLiteral("init"), dir(), QStringLiteral("--no-demo"),
+                  QStringLiteral("--fast")}))
+            return;
+        QFile file(QDir(dir()).filePath(QStringLiteral("owner.password")));
+        if (file.open(QIODevice::ReadOnly))
+            m_password = QString::fromUtf8(file.readLine()).trimmed();
+    }
+    ~OwnServer()
+    {
+        if (!m_tool.isEmpty())
+            run({QStringLiteral("stop"), dir(), QStringLiteral("--immediate")});
+    }
+    bool isValid() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    QString dir() const { return m_parent.filePath(QStringLiteral("c")); }
+    ConnectionParams params() const
+    {
+        ConnectionParams p;
+        p.host = dir();
+        p.database = QStringLiteral("korvel");
+        p.userName = QStringLiteral("ZOLT");
+        p.password = m_password;
+        return p;
+    }
+    bool stop(bool immediate)
+    {
+        QStringList args{QStringLiteral("stop"), dir()};
+        if (immediate)
+            args << QStringLiteral("--immediate");
+        return run(args);
+    }
+    bool start() { return run({QStringLiteral("start"), dir()}); }
+
+private:
+    bool run(const QStringList &args)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("bash"), QStringList{m_tool} + args);
+        if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
+            process.exitCode() == 0)
+            return true;
+        m_error = QString::fromUtf8(process.readAll());
+        return false;
+    }
+
+    QTemporaryDir m_parent;
+    QString m_tool;
+    QString m_password;
+    QString m_error;
+};
+
+void TstTrust::serverStoppedKeepsEditsAndSavesAfterSignIn_data()
+{
+    QTest::addColumn<bool>("immediate");
+    QTest::newRow("immediate stop") << true;
+    QTest::newRow("fast stop") << false;
+}
+
+void TstTrust::serverStoppedKeepsEditsAndSavesAfterSignIn()
+{
+    QFETCH(bool, immediate);
+    OwnServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    ScriptedPrompts prompts;
+    KvSession session;
+    QVERIFY(session.open(server.params()));
+    QVERIFY(session.ExecSql(QStringLiteral(
+        "CREATE TABLE zolt.t_doc (doc_id integer PRIMARY KEY, doc_no integer, note varchar(20), "
+        "amount numeric(18,2), parent_id integer)")));
+    QVERIFY(session.CommitWork());
+    auto ds = docs(session, QStringLiteral("Stop"));
+    addDoc(*ds, 1, QStringLiteral("сохранён"));
+    QVERIFY(ApplyAndCommit(*ds));
+    addDoc(*ds, 2, QStringLiteral("ждёт"));
+    QVERIFY(ds->Locate(QStringLiteral("DOC_ID"), 1));
+    QVERIFY(ds->Edit());
+    ds->FieldByName(QStringLiteral("NOTE"))->setValue(QStringLiteral("изменён"));
+    QVERIFY(ds->Post());
+
+    QVERIFY2(server.stop(immediate), qPrintable(server.error()));
+    QVERIFY(!ApplyAndCommit(*ds));
+    qDebug() << prompts.texts();
+    for (const QString &line : session.eventLog().lines()) qDebug() << line;
+    QVERIFY(!session.isConnected());
+    QCOMPARE(ds->PendingCount(), 2);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QVERIFY(session.open(server.params()));
+    QTRY_COMPARE(ds->ChangeCount(), 0);
 }
 
 void TstTrust::disconnectedSessionRunsNothing()
