@@ -168,6 +168,7 @@ bool KvSession::open(const ConnectionParams &params, QString *error)
                     .arg(params.database);
     const bool again = m_lost && m_account == m_lostAccount;
     m_lost = false;
+    SetConnectionLossTold(false);
     m_serverVersion = QString::fromLatin1(PQparameterStatus(pgConnection(), "server_version"));
     if (monitorOn())
         LogEvent(QStringLiteral("Connect complete "));
@@ -323,6 +324,7 @@ void KvSession::handleLostConnection(const QString &reason)
                              "Несохранённые изменения остались в окнах программы: установите "
                              "соединение снова («Установить соединение ...»), и они будут "
                              "записаны."));
+    SetConnectionLossTold(true);
     Q_EMIT connectionLostDetected(reason);
     Q_EMIT connectionChanged(false);
 }
@@ -708,6 +710,7 @@ bool KvSession::CommitWork()
     PGconn *conn = readyConnection();
     if (!conn) {
         handleLostConnection(NoConnectionText);
+        m_lastCommitError = NoConnectionText;
         return false;
     }
     PGresult *r = PQexec(conn, "COMMIT");
@@ -728,18 +731,19 @@ bool KvSession::CommitWork()
         endTransaction(true, {});
         return true;
     }
-    m_lastCommitError = error;
+    m_lastCommitError = ServerErrorText(state, error, detail); // the server's words: the log
     if (monitorOn())
         LogEvent(error);
     LogError(error);
-    if (checkConnectionLost(error, state))
+    if (checkConnectionLost(error, state)) {
+        m_lastCommitError = NoConnectionText;
         return false; // reported once as the lost connection
+    }
     endTransaction(false, error);
-    // the server's words are in the log
     ShowError(QStringLiteral("Изменения не записаны: сервер не принял их.\n%1\n"
                              "Они остались в окнах программы и будут записаны при следующем "
                              "сохранении.")
-                  .arg(ServerErrorText(state, error, detail)));
+                  .arg(m_lastCommitError));
     return false;
 }
 

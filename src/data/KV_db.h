@@ -123,7 +123,7 @@ public:
     bool CommitWork();
     void Rollback();
     bool inTransaction() const { return m_inTransaction; }
-    // Why the last CommitWork failed.
+    // Why the last CommitWork failed, as the user reads it (the server's words are logged).
     QString lastCommitError() const { return m_lastCommitError; }
     // Identifies the open transaction (0 when none): changes applied under one serial are
     // durable once workCommitted follows, gone once workRolledBack follows.

@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+class OwnServer;
+
 class TstTrust : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,7 @@ class TstTrust : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanupTestCase();
 
     void roundsAsTheServer_data();
     void roundsAsTheServer();
@@ -33,9 +36,8 @@ private Q_SLOTS:
     void failedUnitKeepsAppliedRows();
     void unitOfWorkIsAllOrNothing();
 
+    void lostServerKeepsEditsAndSavesAfterSignIn_data();
     void lostServerKeepsEditsAndSavesAfterSignIn();
-    void serverStoppedKeepsEditsAndSavesAfterSignIn_data();
-    void serverStoppedKeepsEditsAndSavesAfterSignIn();
     void disconnectedSessionRunsNothing();
 
     void twoUsersNumberDocuments_data();
@@ -51,6 +53,7 @@ private:
     void addDoc(TKV_ClientDataSet &ds, int id, const QString &note);
 
     std::unique_ptr<DataFixture> f;
+    std::unique_ptr<OwnServer> m_ownServer; // made by the first test that stops one
 };
 
 void TstTrust::initTestCase()
@@ -70,6 +73,11 @@ void TstTrust::initTestCase()
                                    "DEFERRABLE INITIALLY DEFERRED"),
                                &error),
              qPrintable(error));
+}
+
+void TstTrust::cleanupTestCase()
+{
+    m_ownServer.reset();
 }
 
 void TstTrust::init()
@@ -271,70 +279,23 @@ void TstTrust::unitOfWorkIsAllOrNothing()
 
 // ---- a lost server -------------------------------------------------------------------------
 
-void TstTrust::lostServerKeepsEditsAndSavesAfterSignIn()
-{
-    ScriptedPrompts prompts;
-    KvSession session;
-    QVERIFY(session.open(f->db.params()));
-    QSignalSpy changed(&session, &KvSession::connectionChanged);
-    auto ds = docs(session, QStringLiteral("Lost"));
-    addDoc(*ds, 1, QStringLiteral("сохранён"));
-    QVERIFY(ApplyAndCommit(*ds));
-    addDoc(*ds, 2, QStringLiteral("ждёт"));
-    QVERIFY(ds->Locate(QStringLiteral("DOC_ID"), 1));
-    QVERIFY(ds->Edit());
-    ds->FieldByName(QStringLiteral("NOTE"))->setValue(QStringLiteral("изменён"));
-    QVERIFY(ds->Post());
-
-    // the server goes away under the session (as at a restart)
-    const QVariant pid = session.selectValue(QStringLiteral("select pg_backend_pid()"));
-    {
-        KvSession other;
-        QVERIFY(other.open(f->db.params()));
-        QVERIFY(other.selectValue(QStringLiteral("select pg_terminate_backend(?)"), {pid}).toBool());
-    }
-    QVERIFY(session.isConnected()); // nobody has noticed yet
-
-    QVERIFY(!ApplyAndCommit(*ds));
-    QVERIFY(!session.isConnected());
-    QVERIFY(session.connectionLost());
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.first().first().toBool(), false);
-    // reported once, in Russian; nothing cancelled
-    const QStringList errors = prompts.texts(Prompts::Kind::Error);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY(errors.first().startsWith(QStringLiteral("Соединение с сервером БД потеряно.")));
-    QCOMPARE(ds->PendingCount(), 2);
-    QCOMPARE(ds->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("изменён"));
-    QVERIFY(!session.ExecSql(QStringLiteral("select 1")));
-    QCOMPARE(prompts.texts(Prompts::Kind::Error).size(), 1);
-
-    // signing in again saves what waited
-    QVERIFY(session.open(f->db.params()));
-    QTRY_COMPARE(ds->ChangeCount(), 0);
-    QCOMPARE(f->otherValue(QStringLiteral("select string_agg(note, ',' order by doc_id) "
-                                          "from zolt.t_doc"))
-                 .toString(),
-             QStringLiteral("изменён,ждёт"));
-}
-
-// A server of the test's own, to be stopped under a signed-in session.
+// A server of the test's own, to be stopped under a signed-in session (the shared one serves
+// the other tests).
 class OwnServer
 {
 public:
     OwnServer()
     {
-        const QString tool = qEnvironmentVariable("KORVEL_DB_TOOL");
-        if (tool.isEmpty() || !m_parent.isValid()) {
+        m_tool = qEnvironmentVariable("KORVEL_DB_TOOL");
+        if (m_tool.isEmpty() || !m_parent.isValid()) {
             m_error = QStringLiteral("KORVEL_DB_TOOL is not set: run the tests through ctest");
+            m_tool.clear();
             return;
         }
-        m_tool = tool;
         // the server's account must reach the folder
-        QFile::setPermissions(m_parent.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ExeOwner | QFile::ReadGroup |
-                                                   QFile::ExeGroup | QFile::ReadOther |
-                                                   QFile::ExeOther);
+        QFile::setPermissions(m_parent.path(), QFile::permissions(m_parent.path()) |
+                                                   QFile::ReadOther | QFile::ExeOther |
+                                                   QFile::ReadGroup | QFile::ExeGroup);
         if (!run({QStringLiteral("init"), dir(), QStringLiteral("--no-demo"),
                   QStringLiteral("--fast")}))
             return;
@@ -349,7 +310,7 @@ public:
     }
     bool isValid() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
-    QString dir() const { return m_parent.filePath(QStringLiteral("c")); }
+    // The schema owner signs in: the test makes its own table.
     ConnectionParams params() const
     {
         ConnectionParams p;
@@ -369,6 +330,7 @@ public:
     bool start() { return run({QStringLiteral("start"), dir()}); }
 
 private:
+    QString dir() const { return m_parent.filePath(QStringLiteral("c")); }
     bool run(const QStringList &args)
     {
         QProcess process;
@@ -387,26 +349,53 @@ private:
     QString m_error;
 };
 
-void TstTrust::serverStoppedKeepsEditsAndSavesAfterSignIn_data()
+void TstTrust::lostServerKeepsEditsAndSavesAfterSignIn_data()
 {
-    QTest::addColumn<bool>("immediate");
-    QTest::newRow("immediate stop") << true;
-    QTest::newRow("fast stop") << false;
+    QTest::addColumn<QString>("end");     // how the connection ends
+    QTest::addColumn<QString>("noticed"); // the first call that fails on it
+    QTest::newRow("backend ended while idle, the save notices") << "terminate" << "save";
+    QTest::newRow("backend ended inside a transaction, the save notices")
+        << "terminate in transaction" << "save";
+    QTest::newRow("backend ended, a helper query notices") << "terminate" << "helper";
+    QTest::newRow("backend ended, a statement notices") << "terminate" << "statement";
+    QTest::newRow("server stopped immediately, the save notices") << "immediate" << "save";
+    QTest::newRow("server stopped immediately, a statement notices")
+        << "immediate" << "statement";
+    QTest::newRow("server stopped fast, the save notices") << "fast" << "save";
 }
 
-void TstTrust::serverStoppedKeepsEditsAndSavesAfterSignIn()
+void TstTrust::lostServerKeepsEditsAndSavesAfterSignIn()
 {
-    QFETCH(bool, immediate);
-    OwnServer server;
-    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    QFETCH(QString, end);
+    QFETCH(QString, noticed);
+    const bool ownServer = !end.startsWith(QLatin1String("terminate"));
+    if (ownServer && !m_ownServer) {
+        m_ownServer = std::make_unique<OwnServer>();
+        QVERIFY2(m_ownServer->isValid(), qPrintable(m_ownServer->error()));
+        KvSession owner;
+        QVERIFY(owner.open(m_ownServer->params()));
+        QVERIFY(owner.ExecSql(QStringLiteral(
+            "CREATE TABLE zolt.t_doc (doc_id integer PRIMARY KEY, doc_no integer, "
+            "note varchar(20), amount numeric(18,2), parent_id integer)")));
+        QVERIFY(owner.CommitWork());
+    }
+    const ConnectionParams params = ownServer ? m_ownServer->params() : f->db.params();
+    const auto serverNotes = [&params] {
+        KvSession reader;
+        return reader.open(params)
+                   ? reader.selectValue(QStringLiteral("select string_agg(note, ',' order by "
+                                                       "doc_id) from zolt.t_doc"))
+                         .toString()
+                   : QStringLiteral("no sign-in");
+    };
+
     ScriptedPrompts prompts;
     KvSession session;
-    QVERIFY(session.open(server.params()));
-    QVERIFY(session.ExecSql(QStringLiteral(
-        "CREATE TABLE zolt.t_doc (doc_id integer PRIMARY KEY, doc_no integer, note varchar(20), "
-        "amount numeric(18,2), parent_id integer)")));
+    QVERIFY(session.open(params));
+    QVERIFY(session.ExecSql(QStringLiteral("delete from zolt.t_doc")));
     QVERIFY(session.CommitWork());
-    auto ds = docs(session, QStringLiteral("Stop"));
+    QSignalSpy changed(&session, &KvSession::connectionChanged);
+    auto ds = docs(session, QStringLiteral("Lost"));
     addDoc(*ds, 1, QStringLiteral("сохранён"));
     QVERIFY(ApplyAndCommit(*ds));
     addDoc(*ds, 2, QStringLiteral("ждёт"));
@@ -414,16 +403,66 @@ void TstTrust::serverStoppedKeepsEditsAndSavesAfterSignIn()
     QVERIFY(ds->Edit());
     ds->FieldByName(QStringLiteral("NOTE"))->setValue(QStringLiteral("изменён"));
     QVERIFY(ds->Post());
+    // a second open list with an edit of its own, as several windows are
+    auto other = docs(session, QStringLiteral("Other"));
+    addDoc(*other, 3, QStringLiteral("второе окно"));
+    if (end == QLatin1String("terminate in transaction"))
+        QVERIFY(session.ExecSql(QStringLiteral("select 1"))); // idle in a transaction
 
-    QVERIFY2(server.stop(immediate), qPrintable(server.error()));
-    QVERIFY(!ApplyAndCommit(*ds));
-    qDebug() << prompts.texts();
-    for (const QString &line : session.eventLog().lines()) qDebug() << line;
+    // The connection ends under the idle session.
+    if (ownServer) {
+        QVERIFY2(m_ownServer->stop(end == QLatin1String("immediate")),
+                 qPrintable(m_ownServer->error()));
+    } else {
+        const QVariant pid = session.selectValue(QStringLiteral("select pg_backend_pid()"));
+        KvSession killer;
+        QVERIFY(killer.open(params));
+        QVERIFY(killer.selectValue(QStringLiteral("select pg_terminate_backend(?)"), {pid})
+                    .toBool());
+    }
+    QVERIFY(session.isConnected()); // nobody has noticed yet
+
+    if (noticed == QLatin1String("save")) {
+        QVERIFY(!ApplyAndCommit(*ds));
+    } else if (noticed == QLatin1String("helper")) {
+        qint64 value = 0;
+        QString error;
+        QVERIFY(!NextSequenceValue(session, QStringLiteral("t_doc_seq"), value, &error));
+    } else {
+        QVERIFY(!session.ExecSql(QStringLiteral("update zolt.t_doc set note = note")));
+    }
+    // marked disconnected at the first failing call
     QVERIFY(!session.isConnected());
+    QVERIFY(session.connectionLost());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toBool(), false);
+    // the rest fails quietly: the lists keep their rows (as closing their windows does)
+    QVERIFY(!ApplyAndCommit(*ds));
+    QVERIFY(!ApplyAndCommit(*other));
+    QVERIFY(!session.ExecSql(QStringLiteral("select 1")));
+    QVERIFY(!session.CommitWork());
+    // told once, in Russian, without the library's words; nothing refused
+    QCOMPARE(prompts.texts().size(), 1);
+    QVERIFY2(prompts.texts(Prompts::Kind::Error)
+                 .value(0)
+                 .startsWith(QStringLiteral("Соединение с сервером БД потеряно.")),
+             qPrintable(prompts.texts().join(QLatin1Char('\n'))));
     QCOMPARE(ds->PendingCount(), 2);
-    QVERIFY2(server.start(), qPrintable(server.error()));
-    QVERIFY(session.open(server.params()));
+    QCOMPARE(other->PendingCount(), 1);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("изменён"));
+    // the server's words are in the log
+    QVERIFY(!session.eventLog().lines().filter(QStringLiteral("ERROR: Соединение с сервером БД "
+                                                              "потеряно: ")).isEmpty());
+
+    // signing in again saves what waited, in every list
+    if (ownServer)
+        QVERIFY2(m_ownServer->start(), qPrintable(m_ownServer->error()));
+    QVERIFY(session.open(params));
     QTRY_COMPARE(ds->ChangeCount(), 0);
+    QTRY_COMPARE(other->ChangeCount(), 0);
+    QCOMPARE(serverNotes(), QStringLiteral("изменён,ждёт,второе окно"));
+    QCOMPARE(prompts.texts().size(), 1);
+    QVERIFY(session.ExecSql(QStringLiteral("select 1")));
 }
 
 void TstTrust::disconnectedSessionRunsNothing()
