@@ -175,6 +175,12 @@ void TstDataMessages::serverErrorsInRussian_data()
         << "Запись не сохранена: связанной записи из таблицы T_UNIT больше нет (её мог удалить "
            "другой пользователь)."
         << "violates foreign key constraint";
+    QTest::newRow("an item issued to an invoice another user deleted")
+        << "insert into zolt.constrobjinvoiceitem (constrobjinvoiceitem_id, constrobjinvoice_id) "
+           "values (-1, -1)"
+        << "Запись не сохранена: связанной записи из накладных расхода больше нет (её мог "
+           "удалить другой пользователь)."
+        << "insert or update on table \"constrobjinvoiceitem\" violates foreign key constraint";
     QTest::newRow("a row still referred to")
         << "delete from zolt.t_unit where unit_id = 1"
         << "Запись удалить нельзя, т.к. есть ссылка из таблицы T_PART."
