@@ -210,6 +210,8 @@ QString sqlStateText(const QString &state, const QString &message, const QString
         state == QLatin1String("55P03"))
         return QStringLiteral("Эту запись сейчас изменяет другой пользователь. Повторите "
                               "действие.");
+    if (state == QLatin1String("25006"))
+        return QStringLiteral("Сервер БД принимает сейчас только чтение: изменение не записано.");
     if (state == QLatin1String("57014"))
         return QStringLiteral("Запрос к серверу БД прерван.");
     // A rule of the database's own speaks to the user in Russian.
@@ -259,6 +261,9 @@ QString RefusalText(TKV_ClientDataSet &dataSet, KvUpdateKind kind, const KvUpdat
         return invalidText(error);
     if (error.ConnectionLost)
         return QStringLiteral("Соединение с сервером БД потеряно.");
+    if (state == QLatin1String("42501"))
+        return QStringLiteral("Недостаточно прав: сервер не разрешил это изменение. Обратитесь "
+                              "к администратору.");
     if (state.isEmpty() && error.Message == QLatin1String("Record changed by another user"))
         return QStringLiteral("Запись изменена или удалена другим пользователем. Обновите "
                               "данные.");

@@ -374,6 +374,10 @@ void TstTrust::lostServerKeepsEditsAndSavesAfterSignIn()
         QVERIFY2(m_ownServer->isValid(), qPrintable(m_ownServer->error()));
         KvSession owner;
         QVERIFY(owner.open(m_ownServer->params()));
+        // A fast test cluster acknowledges commits before they are on disk; a commit the
+        // test counts on must survive the immediate stop.
+        QVERIFY(owner.ExecSql(QStringLiteral("ALTER ROLE CURRENT_USER SET synchronous_commit = on;"
+                                             "SET synchronous_commit = on")));
         QVERIFY(owner.ExecSql(QStringLiteral(
             "CREATE TABLE zolt.t_doc (doc_id integer PRIMARY KEY, doc_no integer, "
             "note varchar(20), amount numeric(18,2), parent_id integer)")));
