@@ -281,7 +281,9 @@ void TstAppDbUpgrade::failedStepStopsTheUpgrade()
     QCOMPARE(result.appliedSteps, QList<int>{1});
     QVERIFY2(result.error.startsWith(QStringLiteral("Шаг 2 обновления структуры БД (второй)")),
              qPrintable(result.error));
-    QVERIFY2(result.error.contains(QStringLiteral("no_such_table")), qPrintable(result.error));
+    // the server's words are in the log, the step's message names the error's code
+    QVERIFY2(result.error.contains(QStringLiteral("(код ошибки 42P01)")), qPrintable(result.error));
+    QVERIFY(!owner.eventLog().lines().filter(QStringLiteral("no_such_table")).isEmpty());
     // The failed step is undone whole, the next one never ran, the stamp stays old.
     QCOMPARE(db->valueAsOwner(QStringLiteral("select string_agg(MEASURE_ID::text, ',' order by "
                                              "MEASURE_ID) from zolt.MEASURE where MEASURE_ID "

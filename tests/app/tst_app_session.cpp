@@ -318,10 +318,12 @@ void TstAppSession::execSqlFailureRollsBackAndReports()
     QVERIFY2(lines.value(1).startsWith(QStringLiteral("ERROR: ")) &&
                  lines.value(1).contains(QStringLiteral("no_such_table")),
              qPrintable(lines.value(1)));
-    const QString message = lines.value(1).mid(7);
-    // The problem report shows the message and the statement.
+    // The problem report shows the message, in Russian (the server's words are in the log),
+    // and the statement.
     QCOMPARE(m_prompts->texts(Prompts::Kind::Error),
-             QStringList{message + QLatin1Char('\r') + failing});
+             QStringList{QStringLiteral("Сервер БД не выполнил операцию (код ошибки 42P01). "
+                                        "Подробности записаны в журнал ошибок.\r") +
+                         failing});
     QVERIFY(fileText(TDMR::DefaultErrorLogFile()).contains(failing));
 
     // The session goes on working.

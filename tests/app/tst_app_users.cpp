@@ -406,7 +406,9 @@ void TstAppUsers::refusedChangeKeepsOldPassword()
     QString remembered = QStringLiteral("keep1");
     QString error;
     QVERIFY(!ApplyPasswordChange(user, QStringLiteral("lost1"), remembered, &error));
-    QVERIFY2(error.contains(QStringLiteral("read-only")), qPrintable(error));
+    QCOMPARE(error, QStringLiteral("Сервер БД принимает сейчас только чтение: изменение не "
+                                   "записано."));
+    QVERIFY(!user.eventLog().lines().filter(QStringLiteral("read-only")).isEmpty());
     QCOMPARE(remembered, QStringLiteral("keep1"));
     // A second attempt is accepted by the dialog's check, and the old password still works.
     QVERIFY(PasswordChangeConfirmed(QStringLiteral("keep1"), remembered, QStringLiteral("n1"),

@@ -7,6 +7,7 @@
 #include "KV_ServerMessages.h"
 #include "ScriptedPrompts.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 class TstDataMessages : public QObject
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void refusedRowsInRussian();
     void usedRowRefusedByTheServerInTheWordsOfTheCheck();
     void lostConnectionReportedOnceWithoutTheServersWords();
+    void serverErrorsInRussian_data();
+    void serverErrorsInRussian();
     void connectionFailures_data();
     void connectionFailures();
 
@@ -160,6 +163,78 @@ void TstDataMessages::lostConnectionReportedOnceWithoutTheServersWords()
     QVERIFY2(!errors.first().contains(QStringLiteral("FATAL")), qPrintable(errors.first()));
     ds.reset();
     delete provider;
+}
+
+void TstDataMessages::serverErrorsInRussian_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("server"); // the server's words, kept for the log
+    QTest::newRow("a row another user deleted is referred to")
+        << "insert into zolt.t_part (part_id, unit_id, note) values (7, 99, 'x')"
+        << "Запись не сохранена: связанной записи из таблицы T_UNIT больше нет (её мог удалить "
+           "другой пользователь)."
+        << "violates foreign key constraint";
+    QTest::newRow("an item issued to an invoice another user deleted")
+        << "insert into zolt.constrobjinvoiceitem (constrobjinvoiceitem_id, constrobjinvoice_id) "
+           "values (-1, -1)"
+        << "Запись не сохранена: связанной записи из накладных расхода больше нет (её мог "
+           "удалить другой пользователь)."
+        << "insert or update on table \"constrobjinvoiceitem\" violates foreign key constraint";
+    QTest::newRow("a row still referred to")
+        << "delete from zolt.t_unit where unit_id = 1"
+        << "Запись удалить нельзя, т.к. есть ссылка из таблицы T_PART."
+        << "violates foreign key constraint";
+    QTest::newRow("permission denied")
+        << "create role kv_not_allowed"
+        << "Недостаточно прав: сервер не разрешил это действие. Обратитесь к администратору."
+        << "permission denied to create role";
+    QTest::newRow("division by zero")
+        << "select 1/0" << "Сервер БД не выполнил расчёт: деление на ноль." << "division by zero";
+    QTest::newRow("no sentence of its own")
+        << "select * from zolt.t_no_such_table"
+        << "Сервер БД не выполнил операцию (код ошибки 42P01). Подробности записаны в журнал "
+           "ошибок."
+        << "relation \"zolt.t_no_such_table\" does not exist";
+}
+
+// Every way a statement runs (a prepared statement, the driver's query, ExecSql) gives the
+// caller the same Russian sentence; the server's words go only to the log.
+void TstDataMessages::serverErrorsInRussian()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, shown);
+    QFETCH(QString, server);
+    ScriptedPrompts prompts;
+    KvSession &session = f->session;
+    const auto logged = [&session, &server] {
+        const QStringList lines = session.eventLog().lines().filter(server);
+        return !lines.isEmpty() && lines.first().startsWith(QStringLiteral("ERROR: "));
+    };
+
+    const KvExecResult executed = session.execute(sql, {});
+    QVERIFY(!executed.ok);
+    QCOMPARE(executed.message, shown);
+    QVERIFY2(executed.serverMessage.contains(server), qPrintable(executed.serverMessage));
+    QVERIFY(logged());
+    session.eventLog().clear();
+
+    QSqlQuery query(session.database());
+    QString error;
+    QVERIFY(!session.run(query, sql, {}, &error));
+    QCOMPARE(error, shown);
+    QVERIFY(logged());
+    session.eventLog().clear();
+
+    QStringList reports;
+    session.setBugReportHandler([&reports](const QString &text) { reports << text; });
+    QVERIFY(!session.ExecSql(sql));
+    session.setBugReportHandler({});
+    QCOMPARE(reports, QStringList{shown + QLatin1Char('\r') + sql});
+    QVERIFY(logged());
+    QVERIFY(session.isConnected());
+    QVERIFY(prompts.texts().isEmpty());
+    session.Rollback();
 }
 
 void TstDataMessages::connectionFailures_data()

@@ -129,7 +129,9 @@ void TstServerQueries::newRowKeys_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("from the sequence") << "t_card_id_seq" << true << "";
     QTest::newRow("missing sequence: the new row is not created")
-        << "no_such_seq" << false << "relation \"zolt.no_such_seq\" does not exist";
+        << "no_such_seq" << false
+        << "Сервер БД не выполнил операцию (код ошибки 42P01). Подробности записаны в журнал "
+           "ошибок.";
 }
 
 void TstServerQueries::newRowKeys()

@@ -234,7 +234,10 @@ void TstSqlDataSet::failedOpenRestoresTheCursor()
     TKV_ADODataSet ds(&f->session);
     ds.setCommandText(QStringLiteral("select * from zolt.no_such_table"));
     QVERIFY(!ds.Open());
-    QVERIFY(ds.LastError().contains(QStringLiteral("no_such_table")));
+    // the user reads a sentence, the log keeps the server's words
+    QVERIFY2(ds.LastError().contains(QStringLiteral("(код ошибки 42P01)")),
+             qPrintable(ds.LastError()));
+    QVERIFY(!f->session.eventLog().lines().filter(QStringLiteral("no_such_table")).isEmpty());
     QCOMPARE(KvBusyCursor::currentShape(), before >= 0 ? Qt::CursorShape(before) : Qt::ArrowCursor);
     if (before >= 0)
         QGuiApplication::restoreOverrideCursor();

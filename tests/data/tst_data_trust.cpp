@@ -9,9 +9,15 @@
 #include "KV_ServerQueries.h"
 #include "ScriptedPrompts.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+
+class OwnServer;
 
 class TstTrust : public QObject
 {
@@ -20,6 +26,7 @@ class TstTrust : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanupTestCase();
 
     void roundsAsTheServer_data();
     void roundsAsTheServer();
@@ -29,6 +36,7 @@ private Q_SLOTS:
     void failedUnitKeepsAppliedRows();
     void unitOfWorkIsAllOrNothing();
 
+    void lostServerKeepsEditsAndSavesAfterSignIn_data();
     void lostServerKeepsEditsAndSavesAfterSignIn();
     void disconnectedSessionRunsNothing();
 
@@ -45,6 +53,7 @@ private:
     void addDoc(TKV_ClientDataSet &ds, int id, const QString &note);
 
     std::unique_ptr<DataFixture> f;
+    std::unique_ptr<OwnServer> m_ownServer; // made by the first test that stops one
 };
 
 void TstTrust::initTestCase()
@@ -64,6 +73,11 @@ void TstTrust::initTestCase()
                                    "DEFERRABLE INITIALLY DEFERRED"),
                                &error),
              qPrintable(error));
+}
+
+void TstTrust::cleanupTestCase()
+{
+    m_ownServer.reset();
 }
 
 void TstTrust::init()
@@ -265,11 +279,125 @@ void TstTrust::unitOfWorkIsAllOrNothing()
 
 // ---- a lost server -------------------------------------------------------------------------
 
+// A server of the test's own, to be stopped under a signed-in session (the shared one serves
+// the other tests).
+class OwnServer
+{
+public:
+    OwnServer()
+    {
+        m_tool = qEnvironmentVariable("KORVEL_DB_TOOL");
+        if (m_tool.isEmpty() || !m_parent.isValid()) {
+            m_error = QStringLiteral("KORVEL_DB_TOOL is not set: run the tests through ctest");
+            m_tool.clear();
+            return;
+        }
+        // the server's account must reach the folder
+        QFile::setPermissions(m_parent.path(), QFile::permissions(m_parent.path()) |
+                                                   QFile::ReadOther | QFile::ExeOther |
+                                                   QFile::ReadGroup | QFile::ExeGroup);
+        if (!run({QStringLiteral("init"), dir(), QStringLiteral("--no-demo"),
+                  QStringLiteral("--fast")}))
+            return;
+        QFile file(QDir(dir()).filePath(QStringLiteral("owner.password")));
+        if (file.open(QIODevice::ReadOnly))
+            m_password = QString::fromUtf8(file.readLine()).trimmed();
+    }
+    ~OwnServer()
+    {
+        if (!m_tool.isEmpty())
+            run({QStringLiteral("stop"), dir(), QStringLiteral("--immediate")});
+    }
+    bool isValid() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    // The schema owner signs in: the test makes its own table.
+    ConnectionParams params() const
+    {
+        ConnectionParams p;
+        p.host = dir();
+        p.database = QStringLiteral("korvel");
+        p.userName = QStringLiteral("ZOLT");
+        p.password = m_password;
+        return p;
+    }
+    bool stop(bool immediate)
+    {
+        QStringList args{QStringLiteral("stop"), dir()};
+        if (immediate)
+            args << QStringLiteral("--immediate");
+        return run(args);
+    }
+    bool start() { return run({QStringLiteral("start"), dir()}); }
+
+private:
+    QString dir() const { return m_parent.filePath(QStringLiteral("c")); }
+    bool run(const QStringList &args)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("bash"), QStringList{m_tool} + args);
+        if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
+            process.exitCode() == 0)
+            return true;
+        m_error = QString::fromUtf8(process.readAll());
+        return false;
+    }
+
+    QTemporaryDir m_parent;
+    QString m_tool;
+    QString m_password;
+    QString m_error;
+};
+
+void TstTrust::lostServerKeepsEditsAndSavesAfterSignIn_data()
+{
+    QTest::addColumn<QString>("end");     // how the connection ends
+    QTest::addColumn<QString>("noticed"); // the first call that fails on it
+    QTest::newRow("backend ended while idle, the save notices") << "terminate" << "save";
+    QTest::newRow("backend ended inside a transaction, the save notices")
+        << "terminate in transaction" << "save";
+    QTest::newRow("backend ended, a helper query notices") << "terminate" << "helper";
+    QTest::newRow("backend ended, a statement notices") << "terminate" << "statement";
+    QTest::newRow("server stopped immediately, the save notices") << "immediate" << "save";
+    QTest::newRow("server stopped immediately, a statement notices")
+        << "immediate" << "statement";
+    QTest::newRow("server stopped fast, the save notices") << "fast" << "save";
+}
+
 void TstTrust::lostServerKeepsEditsAndSavesAfterSignIn()
 {
+    QFETCH(QString, end);
+    QFETCH(QString, noticed);
+    const bool ownServer = !end.startsWith(QLatin1String("terminate"));
+    if (ownServer && !m_ownServer) {
+        m_ownServer = std::make_unique<OwnServer>();
+        QVERIFY2(m_ownServer->isValid(), qPrintable(m_ownServer->error()));
+        KvSession owner;
+        QVERIFY(owner.open(m_ownServer->params()));
+        // A fast test cluster acknowledges commits before they are on disk; a commit the
+        // test counts on must survive the immediate stop.
+        QVERIFY(owner.ExecSql(QStringLiteral("ALTER ROLE CURRENT_USER SET synchronous_commit = on;"
+                                             "SET synchronous_commit = on")));
+        QVERIFY(owner.ExecSql(QStringLiteral(
+            "CREATE TABLE zolt.t_doc (doc_id integer PRIMARY KEY, doc_no integer, "
+            "note varchar(20), amount numeric(18,2), parent_id integer)")));
+        QVERIFY(owner.CommitWork());
+    }
+    const ConnectionParams params = ownServer ? m_ownServer->params() : f->db.params();
+    const auto serverNotes = [&params] {
+        KvSession reader;
+        return reader.open(params)
+                   ? reader.selectValue(QStringLiteral("select string_agg(note, ',' order by "
+                                                       "doc_id) from zolt.t_doc"))
+                         .toString()
+                   : QStringLiteral("no sign-in");
+    };
+
     ScriptedPrompts prompts;
     KvSession session;
-    QVERIFY(session.open(f->db.params()));
+    QVERIFY(session.open(params));
+    QVERIFY(session.ExecSql(QStringLiteral("delete from zolt.t_doc")));
+    QVERIFY(session.CommitWork());
     QSignalSpy changed(&session, &KvSession::connectionChanged);
     auto ds = docs(session, QStringLiteral("Lost"));
     addDoc(*ds, 1, QStringLiteral("сохранён"));
@@ -279,37 +407,66 @@ void TstTrust::lostServerKeepsEditsAndSavesAfterSignIn()
     QVERIFY(ds->Edit());
     ds->FieldByName(QStringLiteral("NOTE"))->setValue(QStringLiteral("изменён"));
     QVERIFY(ds->Post());
+    // a second open list with an edit of its own, as several windows are
+    auto other = docs(session, QStringLiteral("Other"));
+    addDoc(*other, 3, QStringLiteral("второе окно"));
+    if (end == QLatin1String("terminate in transaction"))
+        QVERIFY(session.ExecSql(QStringLiteral("select 1"))); // idle in a transaction
 
-    // the server goes away under the session (as at a restart)
-    const QVariant pid = session.selectValue(QStringLiteral("select pg_backend_pid()"));
-    {
-        KvSession other;
-        QVERIFY(other.open(f->db.params()));
-        QVERIFY(other.selectValue(QStringLiteral("select pg_terminate_backend(?)"), {pid}).toBool());
+    // The connection ends under the idle session.
+    if (ownServer) {
+        QVERIFY2(m_ownServer->stop(end == QLatin1String("immediate")),
+                 qPrintable(m_ownServer->error()));
+    } else {
+        const QVariant pid = session.selectValue(QStringLiteral("select pg_backend_pid()"));
+        KvSession killer;
+        QVERIFY(killer.open(params));
+        QVERIFY(killer.selectValue(QStringLiteral("select pg_terminate_backend(?)"), {pid})
+                    .toBool());
     }
     QVERIFY(session.isConnected()); // nobody has noticed yet
 
-    QVERIFY(!ApplyAndCommit(*ds));
+    if (noticed == QLatin1String("save")) {
+        QVERIFY(!ApplyAndCommit(*ds));
+    } else if (noticed == QLatin1String("helper")) {
+        qint64 value = 0;
+        QString error;
+        QVERIFY(!NextSequenceValue(session, QStringLiteral("t_doc_seq"), value, &error));
+    } else {
+        QVERIFY(!session.ExecSql(QStringLiteral("update zolt.t_doc set note = note")));
+    }
+    // marked disconnected at the first failing call
     QVERIFY(!session.isConnected());
     QVERIFY(session.connectionLost());
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().first().toBool(), false);
-    // reported once, in Russian; nothing cancelled
-    const QStringList errors = prompts.texts(Prompts::Kind::Error);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY(errors.first().startsWith(QStringLiteral("Соединение с сервером БД потеряно.")));
-    QCOMPARE(ds->PendingCount(), 2);
-    QCOMPARE(ds->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("изменён"));
+    // the rest fails quietly: the lists keep their rows (as closing their windows does)
+    QVERIFY(!ApplyAndCommit(*ds));
+    QVERIFY(!ApplyAndCommit(*other));
     QVERIFY(!session.ExecSql(QStringLiteral("select 1")));
-    QCOMPARE(prompts.texts(Prompts::Kind::Error).size(), 1);
+    QVERIFY(!session.CommitWork());
+    // told once, in Russian, without the library's words; nothing refused
+    QCOMPARE(prompts.texts().size(), 1);
+    QVERIFY2(prompts.texts(Prompts::Kind::Error)
+                 .value(0)
+                 .startsWith(QStringLiteral("Соединение с сервером БД потеряно.")),
+             qPrintable(prompts.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(ds->PendingCount(), 2);
+    QCOMPARE(other->PendingCount(), 1);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("изменён"));
+    // the server's words are in the log
+    QVERIFY(!session.eventLog().lines().filter(QStringLiteral("ERROR: Соединение с сервером БД "
+                                                              "потеряно: ")).isEmpty());
 
-    // signing in again saves what waited
-    QVERIFY(session.open(f->db.params()));
+    // signing in again saves what waited, in every list
+    if (ownServer)
+        QVERIFY2(m_ownServer->start(), qPrintable(m_ownServer->error()));
+    QVERIFY(session.open(params));
     QTRY_COMPARE(ds->ChangeCount(), 0);
-    QCOMPARE(f->otherValue(QStringLiteral("select string_agg(note, ',' order by doc_id) "
-                                          "from zolt.t_doc"))
-                 .toString(),
-             QStringLiteral("изменён,ждёт"));
+    QTRY_COMPARE(other->ChangeCount(), 0);
+    QCOMPARE(serverNotes(), QStringLiteral("изменён,ждёт,второе окно"));
+    QCOMPARE(prompts.texts().size(), 1);
+    QVERIFY(session.ExecSql(QStringLiteral("select 1")));
 }
 
 void TstTrust::disconnectedSessionRunsNothing()

@@ -444,9 +444,10 @@ void TstWarehouseStoreOrder::receiveItemFailure_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<int>("ware");
     QTest::addColumn<QString>("message");
+    // a rule of the database's own speaks in Russian: its words are shown
     QTest::newRow("the server refuses the item")
         << refusal(QStringLiteral("zolt.storeorderitem"), QStringLiteral("insert")) << 102
-        << "Сервер не принял изменение";
+        << "Запрещено проверкой";
     QTest::newRow("the card lookup fails")
         << QString() << 999 << "Товар не добавлен: карточка товара не найдена";
     QTest::newRow("the stock recomputation fails")

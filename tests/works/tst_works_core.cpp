@@ -305,7 +305,10 @@ void TstWorksCore::worksTables()
     const QVariant v = s.session.selectValue(statement, {}, &ok, &error);
     if (expected.startsWith(QLatin1String("refused: "))) {
         QVERIFY(!ok);
-        QVERIFY2(error.contains(expected.mid(9)), qPrintable(error));
+        // the user reads a sentence; the constraint is named in the log
+        QCOMPARE(error, QStringLiteral("Запись не сохранена: такое значение уже есть в другой "
+                                       "записи."));
+        QVERIFY(!s.session.eventLog().lines().filter(expected.mid(9)).isEmpty());
         return;
     }
     QVERIFY2(ok, qPrintable(error));

@@ -1,6 +1,7 @@
 #include "AppUsers.h"
 
 #include "AppVars.h"
+#include "KV_ServerMessages.h"
 #include "KV_db.h"
 
 #include <QDate>
@@ -55,6 +56,15 @@ struct RolePassword
     }
 };
 
+// libpq's failure: its words go to the log, the user reads a sentence.
+void libraryFailure(KvSession &session, PGconn *conn, QString *error)
+{
+    const QString words = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (!session.checkConnectionLost(words))
+        session.LogError(words);
+    fail(error, ServerErrorText({}, words));
+}
+
 bool rolePassword(KvSession &session, const QString &role, const QString &password,
                   bool currentUser, RolePassword &out, QString *error)
 {
@@ -67,7 +77,7 @@ bool rolePassword(KvSession &session, const QString &role, const QString &passwo
     char *hash = PQencryptPasswordConn(conn, password.toUtf8().constData(), name.constData(),
                                        "scram-sha-256");
     if (!hash) {
-        fail(error, QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+        libraryFailure(session, conn, error);
         return false;
     }
     out.role = "CURRENT_USER";
@@ -75,7 +85,7 @@ bool rolePassword(KvSession &session, const QString &role, const QString &passwo
                     (currentUser || quoted(conn, name, true, out.role));
     PQfreemem(hash);
     if (!ok) {
-        fail(error, QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+        libraryFailure(session, conn, error);
         return false;
     }
     return true;
@@ -96,11 +106,6 @@ bool runWithPassword(KvSession &session, const QString &sql, const QString &show
     return ok;
 }
 
-QString refusal(const KvExecResult &result)
-{
-    return result.detail.isEmpty() ? result.message
-                                   : result.message + QLatin1Char(' ') + result.detail;
-}
 
 bool connected(KvSession &session, QString *error)
 {
@@ -215,7 +220,7 @@ bool AddAppUser(KvSession &session, const QString &login, QString *error)
                           "where LOGIN_NAME = ?::varchar and VALID_TO = ?::date)"),
                       {name, InfiniteDate, name, InfiniteDate})
                 : lock;
-    return finishWork(session, work, insert.ok, refusal(insert), error);
+    return finishWork(session, work, insert.ok, insert.message, error);
 }
 
 bool DeleteAppUser(KvSession &session, qint64 userId, QString *error)
@@ -232,7 +237,7 @@ bool DeleteAppUser(KvSession &session, qint64 userId, QString *error)
           QStringLiteral("delete from ZOLT.App_User where User_Id = ?")})
         statements.append({sql, {userId}});
     const KvExecResult result = session.executeBatch(statements);
-    return finishWork(session, work, result.ok, refusal(result), error);
+    return finishWork(session, work, result.ok, result.message, error);
 }
 
 bool CreateDbUser(KvSession &session, const QString &login, const QString &password, QString *error)

@@ -171,8 +171,7 @@ DbUpgradeResult UpdateDbStructure(KvSession &session, const QList<DbUpgradeStep>
             const KvExecResult run = session.execute(statement, {});
             if (!run.ok) {
                 failed = true;
-                error = run.detail.isEmpty() ? run.message
-                                             : run.message + QLatin1Char(' ') + run.detail;
+                error = run.message; // the server's words are in the log
                 break;
             }
         }

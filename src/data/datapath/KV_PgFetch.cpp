@@ -1,5 +1,6 @@
 #include "KV_PgFetch.h"
 
+#include "KV_ServerMessages.h"
 #include "KV_db.h"
 
 #include <QDateTime>
@@ -335,11 +336,17 @@ bool KvPgFetch(KvSession *session, const QString &statement, const KvParams &par
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const QString message = resultError(result, conn);
-        if (error)
-            *error = message;
+        const QString state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
         PQclear(result);
-        if (session->checkConnectionLost(message))
+        if (session->checkConnectionLost(message, state)) {
+            if (error) // the session told the user; the list shows nothing more
+                *error = QStringLiteral("Нет соединения с БД");
             return false;
+        }
+        // the server's words go to the log, the user reads a sentence
+        session->LogError(message);
+        if (error)
+            *error = ServerErrorText(state, message, message);
         if (guarded)
             simple(conn, "ROLLBACK TO SAVEPOINT kv_fetch");
         return false;

@@ -337,7 +337,7 @@ KvDeltaValue *deltaValue(KvDeltaRow &row, const QString &name)
 
 void takeFailure(const KvExecResult &result, KvApplyOutcome &outcome)
 {
-    outcome.message = result.message;
+    outcome.message = result.serverMessage; // the report chooses the user's sentence by it
     outcome.context = result.detail;
     outcome.sqlState = result.sqlState;
     outcome.connectionLost = result.connectionLost;

@@ -3,6 +3,7 @@
 #include "KV_ColumnLimits.h"
 #include "KV_Provider.h"
 #include "KV_References.h"
+#include "KV_TableNames.h"
 #include "KV_db.h"
 
 #include <QRegularExpression>
@@ -155,7 +156,84 @@ QString invalidText(const KvUpdateError &error)
                           "сервер.");
 }
 
+bool hasCyrillic(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.script() == QChar::Script_Cyrillic)
+            return true;
+    }
+    return false;
+}
+
+// The sentences that need no list: empty for a SQLSTATE without one of its own.
+QString sqlStateText(const QString &state, const QString &message, const QString &detail)
+{
+    if (KvSession::isConnectionFailure(state, message))
+        return QStringLiteral("Соединение с сервером БД потеряно.");
+    if (state == QLatin1String("23505"))
+        return QStringLiteral("Запись не сохранена: такое значение уже есть в другой записи.");
+    if (state == QLatin1String("23503")) {
+        // "Key (measure_id)=(3) is still referenced from table "waretype"."
+        const QString referrer =
+            captured(detail, QStringLiteral("referenced from table \"([^\"]+)\""));
+        if (!referrer.isEmpty())
+            return QStringLiteral("Запись удалить нельзя, т.к. есть ссылка из ") +
+                   TableCaption(referrer) + QLatin1Char('.');
+        // "Key (constrobjinvoice_id)=(5) is not present in table "constrobjinvoice"."
+        const QString gone = captured(detail, QStringLiteral("not present in table \"([^\"]+)\""));
+        if (!gone.isEmpty())
+            return QStringLiteral("Запись не сохранена: связанной записи из %1 больше нет (её мог "
+                                  "удалить другой пользователь).")
+                .arg(TableCaption(gone));
+        return QStringLiteral("Запись не сохранена: связанная запись больше не существует (её мог "
+                              "удалить другой пользователь).");
+    }
+    if (state == QLatin1String("23502"))
+        return QStringLiteral("Не заполнено обязательное поле.");
+    if (state == QLatin1String("22003"))
+        return QStringLiteral("Число слишком велико для поля базы данных.");
+    if (state == QLatin1String("22P02") || state == QLatin1String("22007") ||
+        state == QLatin1String("22008"))
+        return QStringLiteral("Введённое значение не является ни числом, ни датой, которые ждёт "
+                              "сервер.");
+    if (state == QLatin1String("22001"))
+        return QStringLiteral("Запись не сохранена: текст длиннее, чем вмещает поле базы данных.");
+    if (state == QLatin1String("22012"))
+        return QStringLiteral("Сервер БД не выполнил расчёт: деление на ноль.");
+    if (state == QLatin1String("23514"))
+        return QStringLiteral("Запись не сохранена: значение не допускается правилами базы "
+                              "данных.");
+    if (state == QLatin1String("42501"))
+        return QStringLiteral("Недостаточно прав: сервер не разрешил это действие. Обратитесь "
+                              "к администратору.");
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01") ||
+        state == QLatin1String("55P03"))
+        return QStringLiteral("Эту запись сейчас изменяет другой пользователь. Повторите "
+                              "действие.");
+    if (state == QLatin1String("25006"))
+        return QStringLiteral("Сервер БД принимает сейчас только чтение: изменение не записано.");
+    if (state == QLatin1String("57014"))
+        return QStringLiteral("Запрос к серверу БД прерван.");
+    // A rule of the database's own speaks to the user in Russian.
+    if ((state.isEmpty() || state == QLatin1String("P0001")) && hasCyrillic(message))
+        return message;
+    return {};
+}
+
+QString codeNote(const QString &state)
+{
+    return (state.isEmpty() ? QString() : QStringLiteral(" (код ошибки %1)").arg(state)) +
+           QStringLiteral(". Подробности записаны в журнал ошибок.");
+}
+
 } // namespace
+
+QString ServerErrorText(const QString &sqlState, const QString &message, const QString &detail)
+{
+    const QString text = sqlStateText(sqlState, message, detail);
+    return text.isEmpty() ? QStringLiteral("Сервер БД не выполнил операцию") + codeNote(sqlState)
+                          : text;
+}
 
 void SetRowNameField(TKV_ClientDataSet &dataSet, const QString &fieldName)
 {
@@ -181,26 +259,17 @@ QString RefusalText(TKV_ClientDataSet &dataSet, KvUpdateKind kind, const KvUpdat
     if (state == QLatin1String("22P02") || state == QLatin1String("22007") ||
         state == QLatin1String("22008"))
         return invalidText(error);
-    if (state == QLatin1String("22001"))
-        return QStringLiteral("Запись не сохранена: текст длиннее, чем вмещает поле базы данных.");
-    if (state == QLatin1String("23514"))
-        return QStringLiteral("Запись не сохранена: значение не допускается правилами базы "
-                              "данных.");
+    if (error.ConnectionLost)
+        return QStringLiteral("Соединение с сервером БД потеряно.");
     if (state == QLatin1String("42501"))
         return QStringLiteral("Недостаточно прав: сервер не разрешил это изменение. Обратитесь "
                               "к администратору.");
-    if (state == QLatin1String("40001") || state == QLatin1String("40P01") ||
-        state == QLatin1String("55P03"))
-        return QStringLiteral("Эту запись сейчас изменяет другой пользователь. Повторите "
-                              "действие.");
-    if (error.ConnectionLost || state.startsWith(QLatin1String("08")) ||
-        state.startsWith(QLatin1String("57P")))
-        return QStringLiteral("Соединение с сервером БД потеряно.");
     if (state.isEmpty() && error.Message == QLatin1String("Record changed by another user"))
         return QStringLiteral("Запись изменена другим пользователем. Обновите данные.");
     if (state.isEmpty() && error.Message == QLatin1String("Record deleted by another user"))
         return QStringLiteral("Запись удалена другим пользователем. Обновите данные.");
-    return QStringLiteral("Сервер не принял изменение:\n") + error.Message;
+    const QString text = sqlStateText(state, error.Message, error.Context);
+    return text.isEmpty() ? QStringLiteral("Сервер не принял изменение") + codeNote(state) : text;
 }
 
 QString ConnectionFailureText(const QString &message)
@@ -219,5 +288,6 @@ QString ConnectionFailureText(const QString &message)
         has("network is unreachable") || has("no route to host") ||
         has("server closed the connection"))
         return QStringLiteral("Сервер БД недоступен: он не запущен или нет связи с ним по сети.");
-    return QStringLiteral("Сервер не принял соединение: ") + message;
+    // the library's words are in the log (KvSession::open)
+    return QStringLiteral("Сервер не принял соединение. Подробности записаны в журнал ошибок.");
 }

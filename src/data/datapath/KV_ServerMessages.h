@@ -22,8 +22,16 @@ QString RowNameField(const TKV_ClientDataSet &dataSet);
 // - a text that is no number or date: the field and the text;
 // - permission denied, a lost connection, a row another user changed, one another user
 //   deleted.
-// Anything else: a general sentence followed by the server's text.
+// Anything else: the sentences of ServerErrorText, else a general one with the error's code.
 QString RefusalText(TKV_ClientDataSet &dataSet, KvUpdateKind kind, const KvUpdateError &error);
+
+// The sentence for any statement the server refused, without a list to name fields by: chosen
+// by the SQLSTATE (a lost connection, a row another user deleted or still refers to, a missing
+// permission, ...), else a general one with the error's code. A failure without a SQLSTATE shows
+// its text only when it is the program's own (Russian) sentence, and so does a server rule's
+// own exception (P0001); the library's and the server's English never reach the user.
+QString ServerErrorText(const QString &sqlState, const QString &message,
+                        const QString &detail = {});
 
 // Why a connection could not be opened, from the connection library's message: a wrong name
 // or password, a server that cannot be reached, a database the server does not have.

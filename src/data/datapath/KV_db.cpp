@@ -2,6 +2,7 @@
 
 #include "KV_LIB.h"
 #include "KV_PgFetch.h"
+#include "KV_ServerMessages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,6 +35,13 @@ QString errorText(const QSqlError &error)
     if (text.isEmpty())
         text = error.text().trimmed();
     return text;
+}
+
+// The driver gives the server's SQLSTATE as the error's code.
+QString errorState(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode().trimmed();
+    return code.size() == 5 ? code : QString();
 }
 
 QString valueText(const QVariant &value)
@@ -160,6 +168,7 @@ bool KvSession::open(const ConnectionParams &params, QString *error)
                     .arg(params.database);
     const bool again = m_lost && m_account == m_lostAccount;
     m_lost = false;
+    SetConnectionLossTold(false);
     m_serverVersion = QString::fromLatin1(PQparameterStatus(pgConnection(), "server_version"));
     if (monitorOn())
         LogEvent(QStringLiteral("Connect complete "));
@@ -222,6 +231,12 @@ PGconn *KvSession::readyConnection()
     PGconn *conn = pgConnection();
     if (!conn)
         return nullptr;
+    // A connection that cannot leave pipeline mode refuses every synchronous call: it is of
+    // no more use than a lost one.
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF && !leavePipeline(conn)) {
+        handleLostConnection(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+        return nullptr;
+    }
     // A query the Qt driver left unfinished would refuse ours.
     if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
         while (PGresult *pending = PQgetResult(conn))
@@ -230,15 +245,58 @@ PGconn *KvSession::readyConnection()
     return conn;
 }
 
-bool KvSession::checkConnectionLost(const QString &reason)
+// Collects what the pipeline still holds and leaves pipeline mode; false when the
+// connection cannot (it is broken).
+bool KvSession::leavePipeline(PGconn *conn)
+{
+    // Each pass takes one query's results up to the NULL that ends them; the bound only
+    // guards against a connection that keeps answering.
+    for (int pass = 0; pass < 10000; ++pass) {
+        if (PQexitPipelineMode(conn) == 1)
+            return true;
+        if (PQstatus(conn) == CONNECTION_BAD)
+            return false;
+        PGresult *r = PQgetResult(conn);
+        if (!r)
+            r = PQgetResult(conn); // the next query's first result, or nothing left
+        if (!r)
+            return PQexitPipelineMode(conn) == 1;
+        PQclear(r);
+    }
+    return false;
+}
+
+bool KvSession::isConnectionFailure(const QString &sqlState, const QString &message)
+{
+    if (sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01") ||
+        sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03"))
+        return true;
+    // libpq's own failures carry no SQLSTATE (the driver's text may carry the server's).
+    const QString text = message.toLower();
+    for (const char *words :
+         {"server closed the connection", "terminating connection", "no connection to the server",
+          "connection not open", "could not send data to server",
+          "could not receive data from server", "lost synchronization with server",
+          "connection to server was lost", "ssl syscall error", "ssl connection has been closed"}) {
+        if (text.contains(QLatin1String(words)))
+            return true;
+    }
+    return false;
+}
+
+bool KvSession::checkConnectionLost(const QString &reason, const QString &sqlState)
 {
     if (m_lost)
         return true;
     PGconn *conn = pgConnection();
-    if (!conn || PQstatus(conn) != CONNECTION_BAD)
+    if (!conn)
+        return false;
+    // The socket may still look open when the server's last words have been read but its
+    // end not yet: the failure itself tells.
+    if (PQstatus(conn) != CONNECTION_BAD && !isConnectionFailure(sqlState, reason))
         return false;
     QString why = reason.trimmed();
-    if (why.isEmpty() && conn)
+    if (why.isEmpty())
         why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     handleLostConnection(why);
     return true;
@@ -266,6 +324,7 @@ void KvSession::handleLostConnection(const QString &reason)
                              "Несохранённые изменения остались в окнах программы: установите "
                              "соединение снова («Установить соединение ...»), и они будут "
                              "записаны."));
+    SetConnectionLossTold(true);
     Q_EMIT connectionLostDetected(reason);
     Q_EMIT connectionChanged(false);
 }
@@ -278,7 +337,7 @@ bool KvSession::simple(const QString &sql, QString *error)
     const QString message = errorText(q.lastError());
     if (error)
         *error = message;
-    checkConnectionLost(message);
+    checkConnectionLost(message, errorState(q.lastError()));
     return false;
 }
 
@@ -317,6 +376,23 @@ void KvSession::monitorStatement(const QString &sql, const QVariantList &values)
 bool KvSession::run(QSqlQuery &query, const QString &sql, const QVariantList &values,
                     QString *error, bool changesData)
 {
+    QString words;
+    QString state;
+    if (runStatement(query, sql, values, &words, &state, changesData))
+        return true;
+    // A lost connection is reported by the session; a refusal goes to the log in the
+    // server's words and to the caller in the user's.
+    const QString text = m_lost ? NoConnectionText : ServerErrorText(state, words, words);
+    if (!m_lost && text != words)
+        LogError(words);
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool KvSession::runStatement(QSqlQuery &query, const QString &sql, const QVariantList &values,
+                             QString *error, QString *sqlState, bool changesData)
+{
     if (!isConnected()) {
         if (error)
             *error = NoConnectionText;
@@ -347,9 +423,12 @@ bool KvSession::run(QSqlQuery &query, const QString &sql, const QVariantList &va
     }
     if (!ok) {
         const QString message = errorText(query.lastError());
+        const QString state = errorState(query.lastError());
         if (error)
             *error = message;
-        if (checkConnectionLost(message))
+        if (sqlState)
+            *sqlState = state;
+        if (checkConnectionLost(message, state))
             return false;
         if (guarded)
             simple(QStringLiteral("ROLLBACK TO SAVEPOINT kv_stmt"));
@@ -370,12 +449,14 @@ KvExecResult KvSession::executeBatch(const QList<KvStatement> &statements)
     KvExecResult result;
     PGconn *conn = readyConnection();
     if (!conn) {
-        result.message = NoConnectionText;
+        result.message = result.serverMessage = NoConnectionText;
         result.connectionLost = m_lost;
         return result;
     }
-    if (refuseWhileUnitFailed(&result.message))
+    if (refuseWhileUnitFailed(&result.message)) {
+        result.serverMessage = result.message;
         return result;
+    }
     if (statements.isEmpty()) {
         result.ok = true;
         return result;
@@ -397,9 +478,11 @@ KvExecResult KvSession::executeBatch(const QList<KvStatement> &statements)
 
     // One round trip: (begin), savepoint, (prepare), statement ..., release.
     if (PQenterPipelineMode(conn) != 1) {
-        result.message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        checkConnectionLost(result.message);
-        result.connectionLost = m_lost;
+        result.serverMessage = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        // a connection that cannot even start a pipeline is of no use
+        handleLostConnection(result.serverMessage);
+        result.message = NoConnectionText;
+        result.connectionLost = true;
         return result;
     }
     const bool begin = !m_inTransaction;
@@ -451,7 +534,7 @@ KvExecResult KvSession::executeBatch(const QList<KvStatement> &statements)
             m_prepared.insert(statements.at(s.statement).sql, names[size_t(s.statement)]);
         if (status == PGRES_FATAL_ERROR && !failed) {
             failed = true;
-            result.message = resultMessage(r, conn, &result.detail, &result.sqlState);
+            result.serverMessage = resultMessage(r, conn, &result.detail, &result.sqlState);
         } else if (s.step == Step::Run && s.statement == last && !failed) {
             result.rowsAffected = QByteArray(PQcmdTuples(r)).toInt();
             if (status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0 &&
@@ -469,7 +552,9 @@ KvExecResult KvSession::executeBatch(const QList<KvStatement> &statements)
         if (sync)
             break;
     }
-    PQexitPipelineMode(conn);
+    // Whatever happened, the connection must not stay in pipeline mode: a broken one cannot
+    // leave it and counts as lost.
+    const bool stuck = !leavePipeline(conn);
     if (began) {
         m_inTransaction = true;
         ++m_transactionSerial;
@@ -477,13 +562,21 @@ KvExecResult KvSession::executeBatch(const QList<KvStatement> &statements)
             LogEvent(QStringLiteral("Begin transaction "));
     }
 
-    if (failed || PQstatus(conn) == CONNECTION_BAD) {
-        if (result.message.isEmpty())
-            result.message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        if (checkConnectionLost(result.message)) {
+    if (failed || stuck || PQstatus(conn) == CONNECTION_BAD) {
+        if (result.serverMessage.isEmpty())
+            result.serverMessage = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        if (stuck)
+            handleLostConnection(result.serverMessage);
+        if (checkConnectionLost(result.serverMessage, result.sqlState)) {
             result.connectionLost = true;
+            result.message = NoConnectionText; // reported once by the session
             return result;
         }
+        result.message = ServerErrorText(result.sqlState, result.serverMessage, result.detail);
+        if (result.message != result.serverMessage)
+            LogError(result.detail.isEmpty()
+                         ? result.serverMessage
+                         : result.serverMessage + QLatin1Char(' ') + result.detail);
         if (savepointMade)
             simple(QStringLiteral("ROLLBACK TO SAVEPOINT kv_stmt"));
         else if (began)
@@ -571,13 +664,15 @@ bool KvSession::ExecSql(const QString &text)
     for (int i = 0; i < pieces.size(); ++i) {
         QSqlQuery query(database());
         QString error;
-        if (!run(query, pieces[i], {}, &error, true)) {
+        QString state;
+        if (!runStatement(query, pieces[i], {}, &error, &state, true)) {
             LogError(error);
             result = false;
             if (m_lost)
                 break; // reported once by the session
             Rollback();
-            ShowBugReport(error + QLatin1Char('\r') + pieces[i]);
+            // the server's words are in the log
+            ShowBugReport(ServerErrorText(state, error, error) + QLatin1Char('\r') + pieces[i]);
             LogError(pieces[i]);
             break;
         }
@@ -615,14 +710,17 @@ bool KvSession::CommitWork()
     PGconn *conn = readyConnection();
     if (!conn) {
         handleLostConnection(NoConnectionText);
+        m_lastCommitError = NoConnectionText;
         return false;
     }
     PGresult *r = PQexec(conn, "COMMIT");
     // A transaction the server had aborted answers COMMIT with ROLLBACK and no error.
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
     QString error;
+    QString detail;
+    QString state;
     if (!ok) {
-        error = resultMessage(r, conn, nullptr, nullptr);
+        error = resultMessage(r, conn, &detail, &state);
         if (error.isEmpty())
             error = QStringLiteral("Сервер отменил транзакцию");
     }
@@ -633,17 +731,19 @@ bool KvSession::CommitWork()
         endTransaction(true, {});
         return true;
     }
-    m_lastCommitError = error;
+    m_lastCommitError = ServerErrorText(state, error, detail); // the server's words: the log
     if (monitorOn())
         LogEvent(error);
     LogError(error);
-    if (checkConnectionLost(error))
+    if (checkConnectionLost(error, state)) {
+        m_lastCommitError = NoConnectionText;
         return false; // reported once as the lost connection
+    }
     endTransaction(false, error);
     ShowError(QStringLiteral("Изменения не записаны: сервер не принял их.\n%1\n"
                              "Они остались в окнах программы и будут записаны при следующем "
                              "сохранении.")
-                  .arg(error));
+                  .arg(m_lastCommitError));
     return false;
 }
 

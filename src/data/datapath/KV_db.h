@@ -46,8 +46,9 @@ struct KvExecResult
 {
     bool ok = false;
     int rowsAffected = 0;
-    QString message;    // the server's primary message (or why nothing ran)
-    QString detail;     // the server's detail, when it gave one
+    QString message;       // what the user may read of a failure (ServerErrorText), in Russian
+    QString serverMessage; // the server's or the library's own words (also in the error log)
+    QString detail;        // the server's detail, when it gave one
     QString sqlState;   // five-character SQLSTATE of a server refusal
     QString firstValue; // a query's first column of its first row, as text
     bool connectionLost = false;
@@ -94,8 +95,9 @@ public:
     void setSignedInUserId(int userId) { m_signedInUserId = userId; }
 
     // Runs one statement with bound values inside the unit of work. Statements that change
-    // data open the implicit transaction; a failure undoes only this statement and leaves
-    // the message in *error. The query keeps the result set for the caller.
+    // data open the implicit transaction; a failure undoes only this statement, writes the
+    // server's words to the error log and leaves the user's sentence (ServerErrorText) in
+    // *error. The query keeps the result set for the caller.
     bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = {},
              QString *error = nullptr, bool changesData = true);
     // Runs one statement with "?" placeholders as a prepared statement (prepared once per
@@ -124,14 +126,19 @@ public:
     bool CommitWork();
     void Rollback();
     bool inTransaction() const { return m_inTransaction; }
-    // Why the last CommitWork failed.
+    // Why the last CommitWork failed, as the user reads it (the server's words are logged).
     QString lastCommitError() const { return m_lastCommitError; }
     // Identifies the open transaction (0 when none): changes applied under one serial are
     // durable once workCommitted follows, gone once workRolledBack follows.
     quint64 transactionSerial() const { return m_inTransaction ? m_transactionSerial : 0; }
 
-    // Checks the connection after a failed call; true (and the loss handled) when it is gone.
-    bool checkConnectionLost(const QString &reason = {});
+    // Checks the connection after a failed call; true (and the loss handled) when it is gone:
+    // libpq's status, or the failure's SQLSTATE or words (isConnectionFailure).
+    bool checkConnectionLost(const QString &reason = {}, const QString &sqlState = {});
+    // Whether a failure means the connection is gone rather than a refusal: SQLSTATE class 08,
+    // 57P01-57P03, or libpq's words for a closed connection ("server closed the connection
+    // unexpectedly", "terminating connection ...", "no connection to the server", ...).
+    static bool isConnectionFailure(const QString &sqlState, const QString &message);
 
     EventLog &eventLog() { return m_eventLog; }
     void LogEvent(const QString &text);
@@ -170,6 +177,10 @@ Q_SIGNALS:
 
 private:
     friend class KvUnitOfWork;
+    // run() without its report: *error gets the server's words, *sqlState its code.
+    bool runStatement(QSqlQuery &query, const QString &sql, const QVariantList &values,
+                      QString *error, QString *sqlState, bool changesData);
+    bool leavePipeline(pg_conn *conn);
     bool beginIfNeeded(QString *error);
     bool simple(const QString &sql, QString *error = nullptr);
     bool refuseWhileUnitFailed(QString *error) const;

@@ -156,8 +156,19 @@ bool ConfirmDelete(const QString &languageCode, const QString &text)
            Prompts::Yes;
 }
 
+namespace {
+bool connectionLossTold = false;
+}
+
+void SetConnectionLossTold(bool told)
+{
+    connectionLossTold = told;
+}
+
 void ShowError(const QString &text)
 {
+    if (connectionLossTold && text.contains(QStringLiteral("Нет соединения с ")))
+        return;
     Prompts::current().message(Prompts::Kind::Error, text);
 }
 

@@ -23,6 +23,10 @@ bool ConfirmSaveChanges();
 bool ConfirmDelete(const QString &languageCode, const QString &text);
 // An error box with the text and an OK button.
 void ShowError(const QString &text);
+// Once the session has told the user that the connection is lost, messages of operations
+// that failed only for that (their text says "Нет соединения с ...") are not shown again:
+// the loss is told once. Signing in again ends this.
+void SetConnectionLossTold(bool told);
 // A plain message box with the text; always returns true.
 bool ShowInfo(const QString &text);
 
