@@ -36,6 +36,8 @@ private Q_SLOTS:
     void damagedFileKeepsReadableKeys();
     void foreignFileIsKeptAside();
     void saveKeepsOtherNodes();
+    void nestingLimit_data();
+    void nestingLimit();
     void defaultFileName();
 
 private:
@@ -244,6 +246,57 @@ void TstAppSettings::saveKeepsOtherNodes()
     QVERIFY2(xml.contains("<logonUserName>SIDOROV</logonUserName>"), xml.constData());
     QVERIFY(!xml.contains("IVANOV"));
     QVERIFY(!QFile::exists(m_file + QStringLiteral(".bak")));
+}
+
+void TstAppSettings::nestingLimit_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("just under") << SettingsFile::MaxDepth - 1 << true;
+    QTest::newRow("at the limit") << SettingsFile::MaxDepth << true;
+    QTest::newRow("one over") << SettingsFile::MaxDepth + 1 << false;
+    QTest::newRow("5000 deep") << 5000 << false;
+}
+
+// Elements nested past the limit: the file is not read but put aside, the defaults are
+// taken, and saving (also without a load before it) writes a sound file.
+void TstAppSettings::nestingLimit()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, kept);
+    // Configuration > frmOther > x > x ...: depth elements in all.
+    const QByteArray deep = QByteArray("<Configuration><preferences><logonUserName>IVANOV"
+                                       "</logonUserName></preferences><frmOther>") +
+                            QByteArray("<x>").repeated(depth - 2) +
+                            QByteArray("</x>").repeated(depth - 2) +
+                            QByteArray("</frmOther></Configuration>");
+    const QString backup = m_file + QStringLiteral(".bak");
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    writeFile(m_file, deep);
+
+    SettingsFile settings(m_file);
+    QCOMPARE(settings.load(), kept);
+    QCOMPARE(settings.preferences.logonUserName,
+             kept ? QStringLiteral("IVANOV") : QStringLiteral("DEMO"));
+    QCOMPARE(QFile::exists(backup), !kept);
+    if (!kept) {
+        QVERIFY2(settings.problem().contains(QStringLiteral("глубже 64")),
+                 qPrintable(settings.problem()));
+        QVERIFY(settings.problem().contains(QDir::toNativeSeparators(backup)));
+        QCOMPARE(readFile(backup), deep);
+        QVERIFY(!QFile::exists(m_file));
+    }
+    QVERIFY(settings.save());
+    QCOMPARE(readFile(m_file).contains("<x>"), kept);
+
+    // A deep file that appears after the load is put aside by the save itself.
+    writeFile(m_file, deep);
+    QFile::remove(backup);
+    QVERIFY(SettingsFile(m_file).save());
+    QCOMPARE(QFile::exists(backup), !kept);
+    QVERIFY(readFile(m_file).contains("<logonUserName>"));
+    SettingsFile again(m_file);
+    QVERIFY(again.load());
 }
 
 void TstAppSettings::defaultFileName()

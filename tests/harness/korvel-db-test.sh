@@ -5,7 +5,8 @@
 # data keep their stored sums and stock equal to their items; an outsider is refused; a
 # second init and a foreign cluster change nothing; a broken schema leaves a cluster that
 # is reported incomplete until it is created anew with --force; the owner upgrades the
-# cluster's database (nothing to do on a new one but the stamp) and creates accounts.
+# cluster's database (nothing to do on a new one but the stamp) and creates accounts; a
+# database made with --no-demo has no account with a known password until the first real one.
 set -uo pipefail
 korvel_db=$1
 # The upgrade program of the build (korvel-db finds it beside itself when staged).
@@ -246,8 +247,40 @@ out=$("$korvel_db" init "$broken_cluster" --no-demo --fast 2>&1) \
 out=$("$korvel_db" status "$broken_cluster" 2>&1)
 [ $? = 4 ] && echo "$out" | grep -q "not created completely" \
     && pass "status tells an incomplete cluster" || fail "status of an incomplete cluster: $out"
-"$korvel_db" init "$broken_cluster" --no-demo --fast --force >/dev/null \
+out=$("$korvel_db" init "$broken_cluster" --no-demo --fast --force) \
     && "$korvel_db" status "$broken_cluster" >/dev/null \
     && pass "init --force creates the incomplete cluster anew" || fail "init --force"
+
+# A firm's database (--no-demo) has no account with a known password: the owner alone, until
+# the first real account is made as the README says.
+bare() { # user password sql
+    PGPASSWORD=$2 psql -X -q -At -v ON_ERROR_STOP=1 -h "$broken_cluster" -U "$1" -d korvel -c "$3"
+}
+echo "$out" | grep -q "no user account yet" && ! echo "$out" | grep -q vyrt \
+    && pass "init --no-demo names no demonstration password" || fail "init --no-demo says: $out"
+logins=$(as_super psql -X -At -h "$broken_cluster" -U "$(su_name)" -d postgres \
+    -c "select rolname from pg_roles where rolcanlogin order by 1" | paste -sd ' ')
+expected=$(printf '%s\n' ZOLT "$(su_name)" | sort | paste -sd ' ')
+[ "$logins" = "$expected" ] && pass "init --no-demo makes no login but the owner's" \
+    || fail "init --no-demo makes the logins $logins"
+bare DEMO vyrt "select 1" >/dev/null 2>&1 && fail "DEMO/vyrt signs in to a --no-demo database" \
+    || pass "DEMO/vyrt is refused by a --no-demo database"
+[ "$(bare ZOLT "$(cat "$broken_cluster/owner.password")" "select count(*) from zolt.APP_USER")" = 0 ] \
+    && pass "a --no-demo database has no application user" || fail "application users in --no-demo"
+# The README's first account (the password set here as \password would, without a terminal).
+as_super psql -X -q -v ON_ERROR_STOP=1 -h "$broken_cluster" -U "$(su_name)" -d korvel <<'SQL' \
+    && pass "the README's first account is made" || fail "the README's first account"
+CREATE ROLE "IVANOV" LOGIN CREATEROLE IN ROLE ddl;
+ALTER ROLE "IVANOV" PASSWORD 'first-account';
+INSERT INTO zolt.APP_USER (USER_ID, STATUS_ID, LOGIN_NAME, CREATED, VALID_TO)
+SELECT coalesce(max(USER_ID), 0) + 1, 1, 'IVANOV', current_date, DATE '4712-12-31'
+  FROM zolt.APP_USER;
+SQL
+[ "$(bare IVANOV first-account "select LOGIN_NAME from zolt.APP_USER")" = IVANOV ] \
+    && pass "the first account signs in and reads its application user" \
+    || fail "the first account cannot read APP_USER"
+bare IVANOV first-account 'CREATE ROLE "PETROV" LOGIN; GRANT ddl TO "PETROV"' \
+    && pass "the first account adds users as the program does" \
+    || fail "the first account cannot add users"
 
 [ $failures = 0 ] || { echo "$failures failure(s)"; exit 1; }

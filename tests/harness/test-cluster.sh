@@ -19,6 +19,12 @@ case $action in
     start)
         remove
         "$korvel_db" init "$dir" --no-demo --fast --database korvel_template
+        # The tests sign in as DEMO; a database made without demonstration data has no
+        # account but the owner's, so the throwaway cluster gets its own.
+        if [ "$(id -u)" = 0 ]; then su=(runuser -u postgres --); user=postgres
+        else su=(); user=$(id -un); fi
+        "${su[@]}" psql -X -q -v ON_ERROR_STOP=1 -h "$dir" -U "$user" -d postgres \
+            -c "CREATE ROLE \"DEMO\" LOGIN PASSWORD 'vyrt' IN ROLE ddl"
         ;;
     stop)
         remove

@@ -2,6 +2,7 @@
 #include "KV_MemDataSet.h"
 #include "KV_Report.h"
 #include "KV_ReportClientDataSource.h"
+#include "KV_ReportExpander.h"
 #include "KV_ReportTable.h"
 #include "ScriptedPrompts.h"
 
@@ -25,6 +26,8 @@ private slots:
     void printsDetailRowsUnderTheirOwnMasterRow();
     void reportsMissingAndBrokenTemplates_data();
     void reportsMissingAndBrokenTemplates();
+    void refusesDeepAndRunawayTemplates_data();
+    void refusesDeepAndRunawayTemplates();
 
 private:
     QString writeTemplate(const QString &name, const QString &text);
@@ -384,6 +387,98 @@ void TestReportRender::reportsMissingAndBrokenTemplates()
         QStringLiteral("<p>Ордер № {{frDBDataSetStoreOrder.STOREORDER_NO}}</p>"));
     QVERIFY(report.ExportToPdf(pdf));
     QVERIFY(pdfText(pdf).contains(QStringLiteral("Ордер № 17")));
+}
+
+namespace {
+
+// depth sections of the order, one opening per line, the order's number innermost.
+QString nestedSections(int depth)
+{
+    return QStringLiteral("{{#frDBDataSetStoreOrder}}\n").repeated(depth) +
+           QStringLiteral("<p>Ордер № {{STOREORDER_NO}}</p>\n") +
+           QStringLiteral("{{/frDBDataSetStoreOrder}}").repeated(depth);
+}
+
+QString nestedTables(int depth)
+{
+    return QStringLiteral("<table border=\"1\"><tr><td>\n").repeated(depth) +
+           QStringLiteral("Ордер № {{frDBDataSetStoreOrder.STOREORDER_NO}}\n") +
+           QStringLiteral("</td></tr></table>").repeated(depth);
+}
+
+} // namespace
+
+void TestReportRender::refusesDeepAndRunawayTemplates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fault"); // after the file's name; empty: the order prints
+
+    const int sections = KvReportExpander::MaxSectionDepth;
+    const QString deepSections = QStringLiteral("строка %1: секции вложены глубже %2 уровней")
+                                     .arg(sections + 1)
+                                     .arg(sections);
+    QTest::newRow("sections just under") << nestedSections(sections - 1) << QString();
+    QTest::newRow("sections at the limit") << nestedSections(sections) << QString();
+    QTest::newRow("sections one over") << nestedSections(sections + 1) << deepSections;
+    QTest::newRow("3000 sections") << nestedSections(3000) << deepSections;
+
+    const int tables = KvReportExpander::MaxTableDepth;
+    const QString deepTables = QStringLiteral("строка %1: таблицы вложены глубже %2 уровней")
+                                   .arg(tables + 1)
+                                   .arg(tables);
+    QTest::newRow("tables just under") << nestedTables(tables - 1) << QString();
+    QTest::newRow("tables at the limit") << nestedTables(tables) << QString();
+    QTest::newRow("tables one over") << nestedTables(tables + 1) << deepTables;
+    QTest::newRow("tables 30 deep") << nestedTables(30) << deepTables;
+
+    // 101 rows: three sections of them inside each other would print 1,030,301 rows; a megabyte
+    // printed for each row makes 101 MB.
+    QTest::newRow("rows multiplied by nesting")
+        << QStringLiteral("<p>Ордер № {{frDBDataSetStoreOrder.STOREORDER_NO}}</p>"
+                          "{{#frdsRows}}{{#frdsRows}}{{#frdsRows}}{{N}}"
+                          "{{/frdsRows}}{{/frdsRows}}{{/frdsRows}}")
+        << QStringLiteral("отчёт выводит больше %1 строк данных; проверьте вложенные секции")
+               .arg(KvReportExpander::MaxRows);
+    QTest::newRow("text multiplied by rows")
+        << QStringLiteral("<p>Ордер № {{frDBDataSetStoreOrder.STOREORDER_NO}}</p>"
+                          "{{#frdsRows}}{{{Big}}}{{/frdsRows}}")
+        << QStringLiteral("текст отчёта больше %1 МБ; проверьте вложенные секции")
+               .arg(KvReportExpander::MaxOutputBytes >> 20);
+}
+
+// Nesting within the limits prints; deeper nesting is refused with the line, and a template
+// whose sections multiply rows or text stops with a message instead of running on.
+void TestReportRender::refusesDeepAndRunawayTemplates()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fault);
+
+    const QString path = writeTemplate(QStringLiteral("Deep.frf"), text);
+    KvReportTable orders;
+    orders.addField(QStringLiteral("STOREORDER_NO"));
+    orders.appendRow({17});
+    KvReportTable rows;
+    rows.addField(QStringLiteral("N"));
+    for (int i = 0; i < 101; ++i)
+        rows.appendRow({i});
+
+    ScriptedPrompts prompts;
+    TKV_Report report;
+    QVERIFY(report.LoadFromFile(path));
+    report.addDataSet(QStringLiteral("frDBDataSetStoreOrder"), &orders, KvReportRange::CurrentRow);
+    report.addDataSet(QStringLiteral("frdsRows"), &rows);
+    report.setVariable(QStringLiteral("Big"), QString(1 << 20, QLatin1Char('x')));
+    const QString pdf = m_dir->filePath(QStringLiteral("out.pdf"));
+    if (fault.isEmpty()) {
+        QVERIFY2(report.ExportToPdf(pdf), qPrintable(report.LastErrorMessage()));
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("Ордер № 17")));
+        return;
+    }
+    QVERIFY(!report.ExportToPdf(pdf));
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(prompts.texts(Prompts::Kind::Error),
+             QStringList{QStringLiteral("Ошибка в шаблоне отчета ") + path +
+                         QStringLiteral("\n") + fault});
 }
 
 QTEST_MAIN(TestReportRender)

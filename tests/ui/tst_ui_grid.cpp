@@ -297,6 +297,19 @@ void TestUiGrid::layoutSurvivesReopen()
     QVERIFY(placement.ReadValue(QStringLiteral("ToolBar1.Left")).isValid());
     QVERIFY(placement.ReadValue(QStringLiteral("ToolBar1.Top")).isValid());
     delete second;
+
+    // Restored while its dataset is not open yet (the grid has no columns): the layout
+    // takes effect when the dataset opens.
+    TKV_MemDataSet later;
+    Window *third = open(later);
+    QVERIFY(QTest::qWaitForWindowExposed(&third->main));
+    fillWares(later);
+    QCOMPARE(third->grid->horizontalHeader()->visualIndex(
+                 third->grid->columnOf(QStringLiteral("PRICE"))),
+             0);
+    QCOMPARE(third->grid->columnWidth(QStringLiteral("NAME")), 210);
+    QCOMPARE(third->grid->columnsLayout(), layout);
+    delete third;
 }
 
 QTEST_MAIN(TestUiGrid)

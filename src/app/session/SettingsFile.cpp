@@ -60,9 +60,9 @@ QString boolText(bool value)
 }
 
 // Reads the keys of the two nodes up to the end of the file or the first damage.
-bool readNodes(QIODevice *device, KeyValues &preferences, KeyValues &placement)
+bool readNodes(const QByteArray &bytes, KeyValues &preferences, KeyValues &placement)
 {
-    QXmlStreamReader xml(device);
+    QXmlStreamReader xml(bytes);
     QStringList path;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -82,6 +82,27 @@ bool readNodes(QIODevice *device, KeyValues &preferences, KeyValues &placement)
         }
     }
     return !xml.hasError();
+}
+
+// True when elements of the file nest deeper than the limit. Such a file is not ours, and a
+// document object of it would be too deep to write or even free.
+bool nestedTooDeep(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && ++depth > SettingsFile::MaxDepth)
+            return true;
+        if (xml.isEndElement())
+            --depth;
+    }
+    return false;
+}
+
+QString backupName(const QString &fileName)
+{
+    return fileName + QStringLiteral(".bak");
 }
 
 // The child element of parent with the name, created when missing.
@@ -117,12 +138,26 @@ bool SettingsFile::load()
 {
     preferences = Preferences();
     mainWindow = WindowPlacement();
+    m_problem.clear();
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (nestedTooDeep(bytes)) {
+        // Put aside at once, so that nothing reads it again; the defaults stay.
+        QFile::remove(backupName(m_fileName));
+        QFile::rename(m_fileName, backupName(m_fileName));
+        m_problem = QStringLiteral("Файл настроек %1 не прочитан: элементы вложены глубже %2 "
+                                   "уровней. Он сохранён как %3, приняты настройки по умолчанию.")
+                        .arg(QDir::toNativeSeparators(m_fileName))
+                        .arg(MaxDepth)
+                        .arg(QDir::toNativeSeparators(backupName(m_fileName)));
+        return false;
+    }
     KeyValues values;
     KeyValues placement;
-    const bool intact = readNodes(&file, values, placement);
+    const bool intact = readNodes(bytes, values, placement);
 
     const Preferences defaults;
     preferences.shortDateFormat = readText(values, "shortDateFormat", defaults.shortDateFormat);
@@ -154,14 +189,15 @@ bool SettingsFile::save() const
     {
         QFile existing(m_fileName);
         if (existing.open(QIODevice::ReadOnly)) {
-            const bool empty = existing.size() == 0;
-            const bool parsed = bool(doc.setContent(&existing));
+            const QByteArray bytes = existing.readAll();
             existing.close();
+            const bool empty = bytes.isEmpty();
+            const bool parsed = !nestedTooDeep(bytes) && bool(doc.setContent(bytes));
             if (empty) {
                 doc = QDomDocument();
             } else if (!parsed || doc.documentElement().tagName() != RootNode) {
                 // Not ours or damaged: keep it aside rather than lose what it holds.
-                const QString backup = m_fileName + QStringLiteral(".bak");
+                const QString backup = backupName(m_fileName);
                 QFile::remove(backup);
                 QFile::copy(m_fileName, backup);
                 doc = QDomDocument();

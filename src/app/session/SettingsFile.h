@@ -30,10 +30,13 @@ struct WindowPlacement
 // whatever cannot be read, and every readable key is kept. Saving rewrites only the two
 // nodes and keeps every other node of the file; a file that cannot be parsed is kept beside
 // the new one as "settings.xml.bak". Separators are written as character codes, booleans as
-// TRUE/FALSE; the password is never written.
+// TRUE/FALSE; the password is never written. A file nested deeper than MaxDepth is not
+// read at all: it is renamed to "settings.xml.bak" and the defaults are taken.
 class SettingsFile
 {
 public:
+    static constexpr int MaxDepth = 64;
+
     explicit SettingsFile(const QString &fileName = defaultFileName());
 
     // GenericDataLocation/Tervalon/korvel/settings.xml
@@ -43,12 +46,15 @@ public:
     // True when the file was there and read without damage.
     bool load();
     bool save() const;
+    // Why the last load took the defaults for a file that was there, for the log; or empty.
+    QString problem() const { return m_problem; }
 
     Preferences preferences;
     WindowPlacement mainWindow;
 
 private:
     QString m_fileName;
+    QString m_problem;
 };
 
 // The preferences as the application variables hold them.

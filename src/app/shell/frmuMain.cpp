@@ -69,7 +69,8 @@ TfrmMain::TfrmMain(const StartParams &params, const QString &settingsFileName, Q
     AppClosing = false;
 
     SettingsFile settings(m_settingsFileName);
-    settings.load();
+    if (!settings.load() && !settings.problem().isEmpty())
+        qWarning("%s", qPrintable(settings.problem()));
     ApplyPreferences(settings.preferences);
     m_placement = settings.mainWindow;
 

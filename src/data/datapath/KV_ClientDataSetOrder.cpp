@@ -796,7 +796,9 @@ int KvClientDataSetPrivate::compareMatcher(const KvMatcher &m, uint32_t rec) con
         const char *bytes =
             m.caseInsensitive ? column.foldedAt(slot, &length) : column.bytesAt(slot, &length);
         const uint32_t keyLength = uint32_t(m.bytes.size());
-        if (m.partial && length >= keyLength && std::memcmp(bytes, m.bytes.data(), keyLength) == 0)
+        // An empty key starts every text, also one without bytes (a null pointer).
+        if (m.partial && length >= keyLength &&
+            (keyLength == 0 || std::memcmp(bytes, m.bytes.data(), keyLength) == 0))
             return 0;
         return KvCompareBytes(bytes, length, m.bytes.data(), keyLength);
     }

@@ -397,7 +397,9 @@ general:
 
 int KvCompareBytes(const char *a, uint32_t la, const char *b, uint32_t lb)
 {
-    const int c = std::memcmp(a, b, la < lb ? la : lb);
+    // An empty text may have no bytes at all (a null pointer), which memcmp must not get.
+    const uint32_t common = la < lb ? la : lb;
+    const int c = common == 0 ? 0 : std::memcmp(a, b, common);
     if (c != 0)
         return c;
     return la < lb ? -1 : (la > lb ? 1 : 0);

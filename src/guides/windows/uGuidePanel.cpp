@@ -54,7 +54,9 @@ TSaveOnLeave::TSaveOnLeave(QLineEdit *edit, TKV_ClientDataSet *list, QObject *pa
 // no reason to ask.
 bool TSaveOnLeave::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit && event->type() == QEvent::FocusOut) {
+    // The filter watches the box alone. A box being destroyed loses its focus, too, but is no
+    // longer a QLineEdit: qobject_cast tells it, where a comparison with m_edit would cast it.
+    if (event->type() == QEvent::FocusOut && qobject_cast<QLineEdit *>(watched)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
             reason != Qt::MenuBarFocusReason)

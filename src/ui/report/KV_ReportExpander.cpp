@@ -8,6 +8,7 @@
 
 #include <kainjow/mustache.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -71,6 +72,45 @@ KvReportError parseError(const std::string &message, const std::string &text)
     else
         error.text = what;
     return error;
+}
+
+// The first place where Mustache sections or HTML tables nest past their limit.
+KvReportError nestingFault(const QString &text)
+{
+    const auto at = [&text](qsizetype position, const QString &what) {
+        return KvReportError{int(text.left(position).count(QLatin1Char('\n'))) + 1, what};
+    };
+    int depth = 0;
+    for (qsizetype open = text.indexOf(QLatin1String("{{")); open >= 0;) {
+        const bool triple = text.mid(open + 2, 1) == QLatin1String("{");
+        const qsizetype close = text.indexOf(triple ? QLatin1String("}}}") : QLatin1String("}}"),
+                                             open + 2);
+        if (close < 0)
+            break; // the parser reports the unclosed tag
+        const QString tag = text.mid(open + 2, close - open - 2).trimmed();
+        const QChar kind = tag.isEmpty() ? QChar() : tag.at(0);
+        if (!triple && (kind == QLatin1Char('#') || kind == QLatin1Char('^'))) {
+            if (++depth > KvReportExpander::MaxSectionDepth)
+                return at(open, QStringLiteral("секции вложены глубже %1 уровней")
+                                    .arg(KvReportExpander::MaxSectionDepth));
+        } else if (!triple && kind == QLatin1Char('/') && depth > 0) {
+            --depth;
+        }
+        open = text.indexOf(QLatin1String("{{"), close);
+    }
+    static const QRegularExpression table(QStringLiteral("<\\s*(/?)\\s*table\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    depth = 0;
+    for (auto it = table.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.capturedView(1).isEmpty()) {
+            depth = std::max(depth - 1, 0);
+        } else if (++depth > KvReportExpander::MaxTableDepth) {
+            return at(m.capturedStart(), QStringLiteral("таблицы вложены глубже %1 уровней")
+                                             .arg(KvReportExpander::MaxTableDepth));
+        }
+    }
+    return {};
 }
 
 QString plainToHtml(const QString &text)
@@ -149,6 +189,7 @@ private:
     std::string renderMemo(const QString &name, const std::string &text);
     std::string renderNested(const std::string &text);
     void fail(const QString &text);
+    bool spend(qint64 rows, qint64 bytes);
     KvReportError misusedName(const std::string &text) const;
     void restoreRows(const std::vector<int> &saved);
 
@@ -164,6 +205,10 @@ private:
     bool m_hasFooter = false;
     bool m_pageBand = false; // expanding the page header or footer
     QString m_error;
+    // The work done so far: rows printed, and text made by sections (a nested section's
+    // text counts again in each section around it).
+    qint64 m_rows = 0;
+    qint64 m_bytes = 0;
 };
 
 Expansion::Expansion(const QList<KvReportDataSet> &dataSets,
@@ -347,14 +392,18 @@ std::string Expansion::renderRows(DataSetState &ds, const std::string &text)
     Frame &frame = *m_frames.back();
     frame.dataSet = &ds;
     for (int i = 0; i < count && m_error.isEmpty(); ++i) {
+        if (!spend(1, 0))
+            break;
         frame.row = first + i;
         frame.line = i + 1;
         frame.values.clear();
         if (source->currentRow() != frame.row)
             source->setCurrentRow(frame.row);
-        out += section.render(*this);
+        const std::string row = section.render(*this);
         if (!section.is_valid())
             fail(fromUtf8(section.error_message()));
+        if (spend(0, qint64(row.size())))
+            out += row;
     }
     m_frames.pop_back();
     return out;
@@ -362,11 +411,13 @@ std::string Expansion::renderRows(DataSetState &ds, const std::string &text)
 
 std::string Expansion::renderNested(const std::string &text)
 {
+    if (!spend(1, 0))
+        return {};
     km::mustache part(text);
     std::string out = part.is_valid() ? part.render(*this) : std::string();
     if (!part.is_valid())
         fail(fromUtf8(part.error_message()));
-    return out;
+    return spend(0, qint64(out.size())) ? out : std::string();
 }
 
 std::string Expansion::renderMemo(const QString &name, const std::string &text)
@@ -386,6 +437,20 @@ void Expansion::fail(const QString &text)
 {
     if (m_error.isEmpty())
         m_error = text.isEmpty() ? QStringLiteral("ошибка шаблона") : text;
+}
+
+// Counts work done; false, with the fault, once the expansion has done too much.
+bool Expansion::spend(qint64 rows, qint64 bytes)
+{
+    m_rows += rows;
+    m_bytes += bytes;
+    if (m_rows > KvReportExpander::MaxRows)
+        fail(QStringLiteral("отчёт выводит больше %1 строк данных; проверьте вложенные секции")
+                 .arg(KvReportExpander::MaxRows));
+    else if (m_bytes > KvReportExpander::MaxOutputBytes)
+        fail(QStringLiteral("текст отчёта больше %1 МБ; проверьте вложенные секции")
+                 .arg(KvReportExpander::MaxOutputBytes >> 20));
+    return m_error.isEmpty();
 }
 
 // A dataset, memo or page band written as a value ({{name}}) where a section belongs.
@@ -422,6 +487,10 @@ void Expansion::restoreRows(const std::vector<int> &saved)
 
 bool Expansion::run(const std::string &text, KvExpandedReport *result, KvReportError *error)
 {
+    // Before the parser: its work grows with the square of the nesting of sections.
+    *error = nestingFault(fromUtf8(text));
+    if (!error->isNull())
+        return false;
     km::mustache body(text);
     if (!body.is_valid()) {
         *error = parseError(body.error_message(), text);

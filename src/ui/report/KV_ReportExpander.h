@@ -46,6 +46,14 @@ struct KvExpandedReport
 class KvReportExpander
 {
 public:
+    // Limits that keep any template from hanging or exhausting the machine: sections and
+    // HTML tables nested deeper are refused with the line (the layout of nested tables
+    // doubles in time with each level); an expansion printing more rows or text stops.
+    static constexpr int MaxSectionDepth = 64;
+    static constexpr int MaxTableDepth = 8;
+    static constexpr qint64 MaxRows = 200'000; // about 6,000 pages
+    static constexpr qint64 MaxOutputBytes = qint64(64) << 20;
+
     KvReportExpander(QList<KvReportDataSet> dataSets, QHash<QString, QString> variables,
                      KvBeforePrintHook beforePrint);
 

@@ -111,6 +111,7 @@ void TKV_DBGridEh::setDataSet(TKV_ClientDataSet *dataSet)
 void TKV_DBGridEh::setColumns(const QList<TColumnEh> &columns)
 {
     m_columns = columns;
+    m_pendingOrder.clear();
     QStringList names;
     for (const TColumnEh &c : columns)
         names << c.FieldName;
@@ -124,6 +125,20 @@ void TKV_DBGridEh::setColumns(const QList<TColumnEh> &columns)
     }
     applyColumns();
     m_footer->invalidate();
+}
+
+// The saved order of the columns, once the title has them: a layout restored before the
+// dataset opened waits for its columns.
+void TKV_DBGridEh::applyPendingOrder()
+{
+    const int count = m_title->count();
+    if (count == 0)
+        return;
+    for (const auto &[column, position] : std::as_const(m_pendingOrder)) {
+        if (column < count)
+            m_title->moveSection(m_title->visualIndex(column), qBound(0, position, count - 1));
+    }
+    m_pendingOrder.clear();
 }
 
 void TKV_DBGridEh::applyColumns()
@@ -174,6 +189,7 @@ void TKV_DBGridEh::applyColumns()
                 readOnly << c;
         return readOnly;
     }());
+    applyPendingOrder();
     applyGroupColumns();
     updateFrozen();
 }
@@ -679,10 +695,10 @@ bool TKV_DBGridEh::restoreColumnsLayout(const QStringList &layout)
     }
     std::sort(order.begin(), order.end(),
               [](const Saved &a, const Saved &b) { return a.position < b.position; });
-    for (const Saved &s : std::as_const(order)) {
-        const int target = qBound(0, s.position, m_title->count() - 1);
-        m_title->moveSection(m_title->visualIndex(s.column), target);
-    }
+    m_pendingOrder.clear();
+    for (const Saved &s : std::as_const(order))
+        m_pendingOrder.append({s.column, s.position});
+    applyPendingOrder();
     applyGroupColumns();
     updateFrozen();
     return any;

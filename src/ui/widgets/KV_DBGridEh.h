@@ -132,6 +132,7 @@ protected:
 private:
     friend class TKV_FrozenView;
     void applyColumns();
+    void applyPendingOrder();
     void applyGroupColumns();
     void markersChanged();
     void dataSetMoved(int row);
@@ -154,6 +155,7 @@ private:
     TKV_FrozenView *m_frozen = nullptr;
     QList<TColumnEh> m_columns;
     QStringList m_groupFields;
+    QList<std::pair<int, int>> m_pendingOrder; // column, visual position
     QList<QMetaObject::Connection> m_links;
     int m_frozenCols = 0;
     bool m_footerVisible = false;
