@@ -1,6 +1,7 @@
 #include "uGuideBody.h"
 
 #include "GuideRules.h"
+#include "KV_Actions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBControls.h"
 #include "KV_DBNavigator.h"
@@ -110,22 +111,6 @@ void TGuideBody::createToolBars()
     connect(m_search, &TSearchFrame::searchClicked, this, [this] { RunSearch(); });
 }
 
-QAction *TGuideBody::makeAction(const QString &name, const QString &text, const QString &hint,
-                                const QKeySequence &shortcut, int image, std::function<void()> run)
-{
-    auto *action = new QAction(TdmImages::build(TdmImages::Image(image)), text, this);
-    action->setObjectName(name);
-    action->setToolTip(hint.isEmpty() ? text : hint);
-    action->setStatusTip(action->toolTip());
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(action, &QAction::triggered, this, std::move(run));
-    addAction(action);
-    shortcutScope()->addAction(action);
-    m_actions.insert(name, action);
-    return action;
-}
-
 QWidget *TGuideBody::shortcutScope()
 {
     // The shortcuts work wherever the window has the focus, not only inside the body (after a
@@ -135,18 +120,23 @@ QWidget *TGuideBody::shortcutScope()
 
 void TGuideBody::createActions()
 {
+    QList<KvActionSpec> specs;
     if (m_view.searchBox)
-        makeAction(QStringLiteral("actSearch"), QStringLiteral("Поиск"),
-                   QStringLiteral("Быстрый поиск"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                   TdmImages::imgSearch, [this] { RunSearch(); });
-    makeAction(QStringLiteral("actInsertRecord"), QStringLiteral("Добавить запись"), {},
-               QKeySequence(Qt::Key_Insert), TdmImages::imgInsert, [this] { InsertRecord(); });
-    makeAction(QStringLiteral("actEditRecord"), QStringLiteral("Корректировка"),
-               QStringLiteral("Корректировка записи"), QKeySequence(Qt::Key_F2), TdmImages::imgEdit,
-               [this] { EditRecord(); });
-    makeAction(QStringLiteral("actDeleteRecord"), QStringLiteral("Удалить запись"), {},
-               QKeySequence(Qt::CTRL | Qt::Key_Delete), TdmImages::imgDelete,
-               [this] { DeleteRecord(); });
+        specs << DocActionSpec("actSearch", "Поиск", "Быстрый поиск", TdmImages::imgSearch, 0,
+                               [this] { RunSearch(); }, {}, QKeySequence(Qt::CTRL | Qt::Key_F));
+    specs << DocActionSpec("actInsertRecord", "Добавить запись", nullptr, TdmImages::imgInsert, 0,
+                           [this] { InsertRecord(); }, {}, QKeySequence(Qt::Key_Insert))
+          << DocActionSpec("actEditRecord", "Корректировка", "Корректировка записи",
+                           TdmImages::imgEdit, 0, [this] { EditRecord(); }, {},
+                           QKeySequence(Qt::Key_F2))
+          << DocActionSpec("actDeleteRecord", "Удалить запись", nullptr, TdmImages::imgDelete, 0,
+                           [this] { DeleteRecord(); }, {},
+                           QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    for (const KvActionSpec &spec : specs) {
+        QAction *action = MakeKvAction(this, spec);
+        shortcutScope()->addAction(action);
+        m_actions.insert(spec.name, action);
+    }
 }
 
 void TGuideBody::buildPopupMenu()

@@ -134,8 +134,6 @@ private:
     void labelFields();
     // Where the window's shortcuts work: the whole window the body lies in.
     QWidget *shortcutScope();
-    QAction *makeAction(const QString &name, const QString &text, const QString &hint,
-                        const QKeySequence &shortcut, int image, std::function<void()> run);
 
     TGuideView m_view;
     KvSession *m_session;

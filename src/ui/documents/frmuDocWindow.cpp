@@ -83,21 +83,6 @@ THeaderField LookupField(const char *name, const char *field, const char *label,
     return f;
 }
 
-KvActionSpec DocActionSpec(const char *name, const char *caption, const char *hint, int image,
-                           int places, std::function<void()> run, std::function<bool()> enabled,
-                           const QKeySequence &shortcut)
-{
-    KvActionSpec spec{QString::fromLatin1(name),
-                      QString::fromUtf8(caption),
-                      QString::fromUtf8(hint),
-                      image,
-                      shortcut,
-                      places};
-    spec.run = std::move(run);
-    spec.enabled = std::move(enabled);
-    return spec;
-}
-
 const QString MoneyFormat = QStringLiteral("### ### ### ### ##0.##");
 
 QList<QPair<QString, QVariant>> TaxChoices()

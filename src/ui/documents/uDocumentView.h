@@ -88,10 +88,6 @@ THeaderField HeaderField(const char *name, const char *field, const char *label,
 THeaderField LookupField(const char *name, const char *field, const char *label, int row,
                          int column, TKV_ClientDataSet *list, const char *listKey,
                          const char *shown, int width = 20, int span = 1);
-// An action of a document: names, image, places, what it runs and when it is enabled.
-KvActionSpec DocActionSpec(const char *name, const char *caption, const char *hint, int image,
-                           int places, std::function<void()> run,
-                           std::function<bool()> enabled = {}, const QKeySequence &shortcut = {});
 
 // One display format of money in every document column and footer, and one choice of tax.
 extern const QString MoneyFormat;             // "### ### ### ### ##0.##"

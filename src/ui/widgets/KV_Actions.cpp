@@ -6,6 +6,21 @@
 #include <QAction>
 #include <QWidget>
 
+KvActionSpec DocActionSpec(const char *name, const char *caption, const char *hint, int image,
+                           int places, std::function<void()> run, std::function<bool()> enabled,
+                           const QKeySequence &shortcut)
+{
+    KvActionSpec spec{QString::fromLatin1(name),
+                      QString::fromUtf8(caption),
+                      QString::fromUtf8(hint),
+                      image,
+                      shortcut,
+                      places};
+    spec.run = std::move(run);
+    spec.enabled = std::move(enabled);
+    return spec;
+}
+
 QAction *MakeKvAction(QWidget *owner, const KvActionSpec &spec)
 {
     auto *a = new QAction(spec.caption, owner);

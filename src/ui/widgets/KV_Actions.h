@@ -29,6 +29,12 @@ struct KvActionSpec
     std::function<bool()> enabled;
 };
 
+// A spec from the literals of a window: names, image, places, what it runs and when it is
+// enabled.
+KvActionSpec DocActionSpec(const char *name, const char *caption, const char *hint, int image,
+                           int places, std::function<void()> run,
+                           std::function<bool()> enabled = {}, const QKeySequence &shortcut = {});
+
 // The action of the spec, owned by owner and acting (its shortcut too) while the focus is
 // within owner.
 QAction *MakeKvAction(QWidget *owner, const KvActionSpec &spec);

@@ -1,6 +1,7 @@
 #include "uSubWareKindPanel.h"
 
 #include "GuideRules.h"
+#include "KV_Actions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_DBNavigator.h"
@@ -71,15 +72,16 @@ TSubWareKindPanel::TSubWareKindPanel(KvSession &session, TKV_ClientDataSet *kind
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmSubWareKind"));
-    m_popup->addAction(makeAction("actInsertSubWareKind", QStringLiteral("Добавить запись"),
-                                  QKeySequence(Qt::Key_Insert), TdmImages::imgInsert,
-                                  &TSubWareKindPanel::InsertRecord));
-    m_popup->addAction(makeAction("actEditSubWareKind", QStringLiteral("Корректировка"),
-                                  QKeySequence(Qt::Key_F2), TdmImages::imgEdit,
-                                  &TSubWareKindPanel::EditRecord));
-    m_popup->addAction(makeAction("actDeleteSubWarwKind", QStringLiteral("Удалить запись"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_Delete), TdmImages::imgDelete,
-                                  &TSubWareKindPanel::DeleteRecord));
+    const KvActionSpec specs[] = {
+        DocActionSpec("actInsertSubWareKind", "Добавить запись", "", TdmImages::imgInsert, 0,
+                      [this] { InsertRecord(); }, {}, QKeySequence(Qt::Key_Insert)),
+        DocActionSpec("actEditSubWareKind", "Корректировка", "", TdmImages::imgEdit, 0,
+                      [this] { EditRecord(); }, {}, QKeySequence(Qt::Key_F2)),
+        DocActionSpec("actDeleteSubWarwKind", "Удалить запись", "", TdmImages::imgDelete, 0,
+                      [this] { DeleteRecord(); }, {}, QKeySequence(Qt::CTRL | Qt::Key_Delete)),
+    };
+    for (const KvActionSpec &spec : specs)
+        m_popup->addAction(m_actions.emplace_back(MakeKvAction(this, spec)));
     AttachPopupMenu(m_grid, m_popup);
 
     for (TKV_ClientDataSet *ds : {m_list, m_kinds}) {
@@ -95,20 +97,6 @@ TSubWareKindPanel::~TSubWareKindPanel()
     m_grid->setDataSet(nullptr);
     m_nav->setDataSource(nullptr);
     m_list->setMasterSource(nullptr);
-}
-
-QAction *TSubWareKindPanel::makeAction(const char *name, const QString &text,
-                                       const QKeySequence &shortcut, int image,
-                                       void (TSubWareKindPanel::*run)())
-{
-    auto *action = new QAction(TdmImages::build(TdmImages::Image(image)), text, this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(action, &QAction::triggered, this, run);
-    addAction(action);
-    m_actions << action;
-    return action;
 }
 
 void TSubWareKindPanel::updateActions()

@@ -46,8 +46,6 @@ public:
     void ChooseMeasure();
 
 private:
-    QAction *makeAction(const char *name, const QString &text, const QKeySequence &shortcut,
-                        int image, void (TSubWareKindPanel::*run)());
     void updateActions();
 
     KvSession *m_session;

@@ -67,37 +67,46 @@ TConstrObjectBody::TConstrObjectBody(KvSession &session, QWidget *parent)
 
     createBars(QStringLiteral("pmConstrObject"));
     makeSearchAction();
-    makeAction("actInsertRecord", "Добавить запись", nullptr, QKeySequence(Qt::Key_Insert),
-               TdmImages::imgInsert, &TConstrObjectBody::InsertRecord);
-    makeAction("actInsertChildItem", "Добавить дочернюю запись", "Добавить дочернюю запись",
-               QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert), TdmImages::imgFolder,
-               &TConstrObjectBody::InsertChildItem);
-    makeAction("actEditRecord", "Корректировка", "Корректировка записи", QKeySequence(Qt::Key_F2),
-               TdmImages::imgEdit, &TConstrObjectBody::EditRecord);
-    makeAction("actDeleteRecord", "Удалить запись", nullptr,
-               QKeySequence(Qt::CTRL | Qt::Key_Delete), TdmImages::imgDelete,
-               &TConstrObjectBody::DeleteRecord);
-    makeAction("actItemProperties", "Свойства", "Свойства узла",
-               QKeySequence(Qt::CTRL | Qt::Key_Return), TdmImages::imgProperty,
-               &TConstrObjectBody::ItemProperties);
-    makeAction("actTreeList", "Дерево", nullptr, {}, TdmImages::imgPost,
-               &TConstrObjectBody::TreeList);
+    addBodyActions({
+        DocActionSpec("actInsertRecord", "Добавить запись", nullptr, TdmImages::imgInsert, 0,
+                      [this] { InsertRecord(); }, {}, QKeySequence(Qt::Key_Insert)),
+        DocActionSpec("actInsertChildItem", "Добавить дочернюю запись",
+                      "Добавить дочернюю запись", TdmImages::imgFolder, 0,
+                      [this] { InsertChildItem(); }, {},
+                      QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert)),
+        DocActionSpec("actEditRecord", "Корректировка", "Корректировка записи",
+                      TdmImages::imgEdit, 0, [this] { EditRecord(); }, {},
+                      QKeySequence(Qt::Key_F2)),
+        DocActionSpec("actDeleteRecord", "Удалить запись", nullptr, TdmImages::imgDelete, 0,
+                      [this] { DeleteRecord(); }, {}, QKeySequence(Qt::CTRL | Qt::Key_Delete)),
+        DocActionSpec("actItemProperties", "Свойства", "Свойства узла", TdmImages::imgProperty,
+                      0, [this] { ItemProperties(); }, {},
+                      QKeySequence(Qt::CTRL | Qt::Key_Return)),
+        DocActionSpec("actTreeList", "Дерево", nullptr, TdmImages::imgPost, 0,
+                      [this] { TreeList(); }),
+    });
     makeExpandActions();
-    QAction *notice = makeAction("actShowNotice", "Примечания", nullptr, {}, TdmImages::imgDocument,
-                                 &TConstrObjectBody::ToggleNotice);
+    addBodyActions({
+        DocActionSpec("actShowNotice", "Примечания", nullptr, TdmImages::imgDocument, 0,
+                      [this] { ToggleNotice(); }),
+        DocActionSpec("actRequredItems", "Состав", "Состав оборудования для объекта",
+                      TdmImages::imgGroupPanel, 0, [this] { ToggleRequiredItems(); }),
+        DocActionSpec("actSWPattern", "Заполнить из шаблона",
+                      "Заполнить список на основе шаблона", TdmImages::imgCopy, 0,
+                      [this] { FillFromPattern(); }),
+        DocActionSpec("actDetailedInform", "Детальная информация",
+                      "Детальная информация по установке оборудования", TdmImages::imgPreview, 0,
+                      [this] { DetailedInform(); }),
+        DocActionSpec("actRefreshConstrObjInfo", "Обновить инф.",
+                      "Обновить информацию об объекте", TdmImages::imgRefresh, 0,
+                      [this] { RefreshInfo(); }),
+    });
+    QAction *notice = action(QStringLiteral("actShowNotice"));
     notice->setCheckable(true);
     SetActionHint(notice, NoticeHidden);
-    QAction *parts = makeAction("actRequredItems", "Состав", "Состав оборудования для объекта", {},
-                                TdmImages::imgGroupPanel, &TConstrObjectBody::ToggleRequiredItems);
+    QAction *parts = action(QStringLiteral("actRequredItems"));
     parts->setCheckable(true);
     parts->setChecked(true);
-    makeAction("actSWPattern", "Заполнить из шаблона", "Заполнить список на основе шаблона", {},
-               TdmImages::imgCopy, &TConstrObjectBody::FillFromPattern);
-    makeAction("actDetailedInform", "Детальная информация",
-               "Детальная информация по установке оборудования", {}, TdmImages::imgPreview,
-               &TConstrObjectBody::DetailedInform);
-    makeAction("actRefreshConstrObjInfo", "Обновить инф.", "Обновить информацию об объекте", {},
-               TdmImages::imgRefresh, &TConstrObjectBody::RefreshInfo);
 
     fillBars({"actInsertRecord", "actInsertChildItem", "actEditRecord", "actDeleteRecord",
               "actItemProperties", "actExpand", "actCollapse", "actShowNotice", "actRequredItems",

@@ -38,16 +38,18 @@ TPatternGroupBody::TPatternGroupBody(KvSession &session, QWidget *parent)
     toolBar()->addWidget(m_nav);
 
     makeSearchAction();
-    makeAction("actInsertRecord", "Добавить запись", nullptr, QKeySequence(Qt::Key_Insert),
-               TdmImages::imgInsert, &TPatternGroupBody::InsertRecord);
-    makeAction("actInsertChildItem", "Добавить подгруппу", nullptr,
-               QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert), TdmImages::imgFolder,
-               &TPatternGroupBody::InsertChildItem);
-    makeAction("actEditRecord", "Корректировка", "Корректировка записи", QKeySequence(Qt::Key_F2),
-               TdmImages::imgEdit, &TPatternGroupBody::EditRecord);
-    makeAction("actDeleteRecord", "Удалить запись", nullptr,
-               QKeySequence(Qt::CTRL | Qt::Key_Delete), TdmImages::imgDelete,
-               &TPatternGroupBody::DeleteRecord);
+    addBodyActions({
+        DocActionSpec("actInsertRecord", "Добавить запись", nullptr, TdmImages::imgInsert, 0,
+                      [this] { InsertRecord(); }, {}, QKeySequence(Qt::Key_Insert)),
+        DocActionSpec("actInsertChildItem", "Добавить подгруппу", nullptr, TdmImages::imgFolder,
+                      0, [this] { InsertChildItem(); }, {},
+                      QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert)),
+        DocActionSpec("actEditRecord", "Корректировка", "Корректировка записи",
+                      TdmImages::imgEdit, 0, [this] { EditRecord(); }, {},
+                      QKeySequence(Qt::Key_F2)),
+        DocActionSpec("actDeleteRecord", "Удалить запись", nullptr, TdmImages::imgDelete, 0,
+                      [this] { DeleteRecord(); }, {}, QKeySequence(Qt::CTRL | Qt::Key_Delete)),
+    });
     makeExpandActions();
     fillBars({"actInsertRecord", "actInsertChildItem", "actEditRecord", "actDeleteRecord",
               "actExpand", "actCollapse"},

@@ -2,6 +2,7 @@
 
 #include "ConstrObjectTables.h"
 #include "GuideRules.h"
+#include "KV_Actions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_DBNavigator.h"
@@ -175,12 +176,16 @@ TRequiredPartsPanel::TRequiredPartsPanel(TdmConstrObject &data, QWidget *parent)
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmRequiredPart"));
-    m_popup->addAction(makeAction("actInsertRequredPart", "Добавить запись", TdmImages::imgInsert,
-                                  &TRequiredPartsPanel::InsertRecord));
-    m_popup->addAction(makeAction("actEditRequiredPart", "Корректировка", TdmImages::imgEdit,
-                                  &TRequiredPartsPanel::EditRecord));
-    m_popup->addAction(makeAction("actDeleteRequiredPart", "Удалить запись", TdmImages::imgDelete,
-                                  &TRequiredPartsPanel::DeleteRecord));
+    const KvActionSpec specs[] = {
+        DocActionSpec("actInsertRequredPart", "Добавить запись", "", TdmImages::imgInsert, 0,
+                      [this] { InsertRecord(); }),
+        DocActionSpec("actEditRequiredPart", "Корректировка", "", TdmImages::imgEdit, 0,
+                      [this] { EditRecord(); }),
+        DocActionSpec("actDeleteRequiredPart", "Удалить запись", "", TdmImages::imgDelete, 0,
+                      [this] { DeleteRecord(); }),
+    };
+    for (const KvActionSpec &spec : specs)
+        m_popup->addAction(m_actions.emplace_back(MakeKvAction(this, spec)));
     m_popup->addSeparator();
     AddClipboardCommands(m_popup);
     m_popup->addSeparator();
@@ -197,17 +202,6 @@ TRequiredPartsPanel::~TRequiredPartsPanel()
     m_parts->setDataSet(nullptr);
     m_summary->setDataSet(nullptr);
     m_nav->setDataSource(nullptr);
-}
-
-QAction *TRequiredPartsPanel::makeAction(const char *name, const char *text, int image,
-                                         void (TRequiredPartsPanel::*run)())
-{
-    auto *a = new QAction(TdmImages::build(TdmImages::Image(image)), QString::fromUtf8(text), this);
-    a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, run);
-    addAction(a);
-    m_actions << a;
-    return a;
 }
 
 void TRequiredPartsPanel::addWindowActions(QAction *pattern, QAction *detail, QAction *close)

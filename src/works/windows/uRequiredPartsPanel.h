@@ -41,8 +41,6 @@ public:
     void DeleteRecord();
 
 private:
-    QAction *makeAction(const char *name, const char *text, int image,
-                        void (TRequiredPartsPanel::*run)());
     void updateActions();
 
     TdmConstrObject *m_data;

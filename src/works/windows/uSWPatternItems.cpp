@@ -1,6 +1,7 @@
 #include "uSWPatternItems.h"
 
 #include "GuideRules.h"
+#include "KV_Actions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_DBNavigator.h"
@@ -104,14 +105,16 @@ TSWPatternItemsPanel::TSWPatternItemsPanel(TdmSWPattern &data, QWidget *parent)
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmSWPatternItem"));
-    m_popup->addAction(makeAction("actInsertSWPatternItem", "Добавить запись",
-                                  QKeySequence(Qt::Key_Insert), TdmImages::imgInsert,
-                                  &TSWPatternItemsPanel::InsertRecord));
-    m_popup->addAction(makeAction("actEditSWPatternItem", "Корректировка", QKeySequence(Qt::Key_F2),
-                                  TdmImages::imgEdit, &TSWPatternItemsPanel::EditRecord));
-    m_popup->addAction(makeAction("actDeleteSubWarwKind", "Удалить запись",
-                                  QKeySequence(Qt::CTRL | Qt::Key_Delete), TdmImages::imgDelete,
-                                  &TSWPatternItemsPanel::DeleteRecord));
+    const KvActionSpec specs[] = {
+        DocActionSpec("actInsertSWPatternItem", "Добавить запись", "", TdmImages::imgInsert, 0,
+                      [this] { InsertRecord(); }, {}, QKeySequence(Qt::Key_Insert)),
+        DocActionSpec("actEditSWPatternItem", "Корректировка", "", TdmImages::imgEdit, 0,
+                      [this] { EditRecord(); }, {}, QKeySequence(Qt::Key_F2)),
+        DocActionSpec("actDeleteSubWarwKind", "Удалить запись", "", TdmImages::imgDelete, 0,
+                      [this] { DeleteRecord(); }, {}, QKeySequence(Qt::CTRL | Qt::Key_Delete)),
+    };
+    for (const KvActionSpec &spec : specs)
+        m_popup->addAction(m_actions.emplace_back(MakeKvAction(this, spec)));
     m_popup->addSeparator();
     AddClipboardCommands(m_popup);
     m_popup->addSeparator();
@@ -129,21 +132,6 @@ TSWPatternItemsPanel::~TSWPatternItemsPanel()
 {
     m_grid->setDataSet(nullptr);
     m_nav->setDataSource(nullptr);
-}
-
-QAction *TSWPatternItemsPanel::makeAction(const char *name, const char *text,
-                                          const QKeySequence &shortcut, int image,
-                                          void (TSWPatternItemsPanel::*run)())
-{
-    auto *action =
-        new QAction(TdmImages::build(TdmImages::Image(image)), QString::fromUtf8(text), this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(action, &QAction::triggered, this, run);
-    addAction(action);
-    m_actions << action;
-    return action;
 }
 
 void TSWPatternItemsPanel::addCloseAction(QAction *close)

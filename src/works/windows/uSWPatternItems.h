@@ -38,8 +38,6 @@ public:
     void DeleteRecord();
 
 private:
-    QAction *makeAction(const char *name, const char *text, const QKeySequence &shortcut, int image,
-                        void (TSWPatternItemsPanel::*run)());
     void updateActions();
 
     TdmSWPattern *m_data;

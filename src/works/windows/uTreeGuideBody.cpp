@@ -71,33 +71,24 @@ void TTreeGuideBody::createBars(const QString &menuName)
     AttachPopupMenu(tree(), m_popup);
 }
 
-QAction *TTreeGuideBody::makeAction(const char *name, const char *text, const char *hint,
-                                    const QKeySequence &shortcut, int image)
+void TTreeGuideBody::addBodyActions(const QList<KvActionSpec> &specs)
 {
-    auto *a = new QAction(TdmImages::build(TdmImages::Image(image)), QString::fromUtf8(text), this);
-    a->setObjectName(QString::fromLatin1(name));
-    SetActionHint(a, hint ? QString::fromUtf8(hint) : a->text());
-    a->setShortcut(shortcut);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(a);
-    m_actions.insert(a->objectName(), a);
-    return a;
+    for (const KvActionSpec &spec : specs)
+        m_actions.insert(spec.name, MakeKvAction(this, spec));
 }
 
 void TTreeGuideBody::makeSearchAction()
 {
-    QAction *search = makeAction("actSearch", "Поиск", "Быстрый поиск",
-                                 QKeySequence(Qt::CTRL | Qt::Key_F), TdmImages::imgSearch);
-    connect(search, &QAction::triggered, this, [this] { RunSearch(); });
+    addBodyActions({DocActionSpec("actSearch", "Поиск", "Быстрый поиск", TdmImages::imgSearch, 0,
+                                  [this] { RunSearch(); }, {}, QKeySequence(Qt::CTRL | Qt::Key_F))});
 }
 
 void TTreeGuideBody::makeExpandActions()
 {
-    QAction *expand = makeAction("actExpand", "Развернуть дерево", nullptr, {}, TdmImages::imgLast);
-    connect(expand, &QAction::triggered, m_page, &TTreePage::FullExpand);
-    QAction *collapse =
-        makeAction("actCollapse", "Свернуть дерево", nullptr, {}, TdmImages::imgFirst);
-    connect(collapse, &QAction::triggered, m_page, &TTreePage::FullCollapse);
+    addBodyActions({DocActionSpec("actExpand", "Развернуть дерево", nullptr, TdmImages::imgLast, 0,
+                                  [this] { m_page->FullExpand(); }),
+                    DocActionSpec("actCollapse", "Свернуть дерево", nullptr, TdmImages::imgFirst,
+                                  0, [this] { m_page->FullCollapse(); })});
 }
 
 void TTreeGuideBody::RunSearch()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KV_Actions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBTreeList.h"
 
@@ -20,7 +21,7 @@ class TTreePage;
 // What a tree guide window shows (the construction objects, the pattern groups), shared by
 // its picker and its child window: the tree page (search box over the tree of a list whose
 // rows name their parent by key), the tool bar ToolBar1 (small icons) and a pop-up menu over
-// the tree. The body adds its own actions with makeAction; the windows add choosing and
+// the tree. The body adds its own actions with addBodyActions; the windows add choosing and
 // closing with addWindowAction.
 class TTreeGuideBody : public QMainWindow
 {
@@ -69,18 +70,8 @@ protected:
                    std::function<bool(const QVariant &, const QVariant &)> acceptMove);
     // The tool bar and the pop-up menu (named menuName) over the tree.
     void createBars(const QString &menuName);
-    // A hint "short|long": the short part is the tool tip, the long one the status line; an
-    // action without hint shows its text.
-    QAction *makeAction(const char *name, const char *text, const char *hint,
-                        const QKeySequence &shortcut, int image);
-    template <class Body>
-    QAction *makeAction(const char *name, const char *text, const char *hint,
-                        const QKeySequence &shortcut, int image, void (Body::*run)())
-    {
-        QAction *a = makeAction(name, text, hint, shortcut, image);
-        connect(a, &QAction::triggered, static_cast<Body *>(this), run);
-        return a;
-    }
+    // The body's own actions from their specs, found afterwards by action(name).
+    void addBodyActions(const QList<KvActionSpec> &specs);
     // "Поиск" (Ctrl+F, hint "Быстрый поиск") runs RunSearch().
     void makeSearchAction();
     // "Развернуть дерево" and "Свернуть дерево".
