@@ -63,9 +63,7 @@ TGuideBody::TGuideBody(const TGuideView &view, KvSession &session, QWidget *pare
     createToolBars();
     createActions();
     buildPopupMenu();
-    connect(m_list, &TKV_ClientDataSet::stateChanged, this, [this] { updateActions(); });
-    connect(m_list, &TKV_ClientDataSet::reset, this, [this] { updateActions(); });
-    connect(m_list, &TKV_ClientDataSet::currentChanged, this, [this] { updateActions(); });
+    OnDataChange(m_list, this, [this] { updateActions(); });
     updateActions();
 }
 

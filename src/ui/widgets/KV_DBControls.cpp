@@ -1,5 +1,6 @@
 #include "KV_DBControls.h"
 
+#include "KV_Actions.h"
 #include "KV_ClientDataSet.h"
 
 #include <QApplication>
@@ -16,9 +17,7 @@ KvFieldLink::KvFieldLink(QWidget *editor, TKV_ClientDataSet *dataSet, const QStr
 {
     if (!dataSet)
         return;
-    connect(dataSet, &TKV_ClientDataSet::currentChanged, this, &KvFieldLink::refresh);
-    connect(dataSet, &TKV_ClientDataSet::reset, this, &KvFieldLink::refresh);
-    connect(dataSet, &TKV_ClientDataSet::stateChanged, this, &KvFieldLink::refresh);
+    OnDataChange(dataSet, this, [this] { refresh(); });
     // While a row is edited its values change field by field: an editor shows its own field
     // again only, so input not yet written in another editor stays. Calculated and lookup
     // fields follow any change of the row.

@@ -2,6 +2,7 @@
 
 #include "GuideRules.h"
 #include "InControlPattern.h"
+#include "KV_Actions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBNavigator.h"
 #include "KV_FormPlacement.h"
@@ -91,9 +92,7 @@ TfrmWareType::TfrmWareType(KvSession &session, QWidget *parent)
     connect(b->grid(), &TKV_DBGridEh::groupPanelVisibleChanged, this,
             [this](bool on) { showGroupPanel(on); });
     connect(m_panel, &TWareTypePanel::measureButtonClicked, m_measureGuide, &QAction::trigger);
-    connect(wares, &TKV_ClientDataSet::stateChanged, this, [this] { updateActions(); });
-    connect(wares, &TKV_ClientDataSet::reset, this, [this] { updateActions(); });
-    connect(wares, &TKV_ClientDataSet::currentChanged, this, [this] { updateActions(); });
+    OnDataChange(wares, this, [this] { updateActions(); });
     updateActions();
 }
 

@@ -84,11 +84,8 @@ TSubWareKindPanel::TSubWareKindPanel(KvSession &session, TKV_ClientDataSet *kind
         m_popup->addAction(m_actions.emplace_back(MakeKvAction(this, spec)));
     AttachPopupMenu(m_grid, m_popup);
 
-    for (TKV_ClientDataSet *ds : {m_list, m_kinds}) {
-        connect(ds, &TKV_ClientDataSet::stateChanged, this, [this] { updateActions(); });
-        connect(ds, &TKV_ClientDataSet::reset, this, [this] { updateActions(); });
-        connect(ds, &TKV_ClientDataSet::currentChanged, this, [this] { updateActions(); });
-    }
+    for (TKV_ClientDataSet *ds : {m_list, m_kinds})
+        OnDataChange(ds, this, [this] { updateActions(); });
     updateActions();
 }
 

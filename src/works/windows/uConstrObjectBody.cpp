@@ -67,18 +67,10 @@ TConstrObjectBody::TConstrObjectBody(KvSession &session, QWidget *parent)
 
     createBars(QStringLiteral("pmConstrObject"));
     makeSearchAction();
+    makeRecordActions(
+        "Добавить дочернюю запись", [this] { InsertRecord(); }, [this] { InsertChildItem(); },
+        [this] { EditRecord(); }, [this] { DeleteRecord(); });
     addBodyActions({
-        DocActionSpec("actInsertRecord", "Добавить запись", nullptr, TdmImages::imgInsert, 0,
-                      [this] { InsertRecord(); }, {}, QKeySequence(Qt::Key_Insert)),
-        DocActionSpec("actInsertChildItem", "Добавить дочернюю запись",
-                      "Добавить дочернюю запись", TdmImages::imgFolder, 0,
-                      [this] { InsertChildItem(); }, {},
-                      QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert)),
-        DocActionSpec("actEditRecord", "Корректировка", "Корректировка записи",
-                      TdmImages::imgEdit, 0, [this] { EditRecord(); }, {},
-                      QKeySequence(Qt::Key_F2)),
-        DocActionSpec("actDeleteRecord", "Удалить запись", nullptr, TdmImages::imgDelete, 0,
-                      [this] { DeleteRecord(); }, {}, QKeySequence(Qt::CTRL | Qt::Key_Delete)),
         DocActionSpec("actItemProperties", "Свойства", "Свойства узла", TdmImages::imgProperty,
                       0, [this] { ItemProperties(); }, {},
                       QKeySequence(Qt::CTRL | Qt::Key_Return)),

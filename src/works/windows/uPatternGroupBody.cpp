@@ -1,6 +1,7 @@
 #include "uPatternGroupBody.h"
 
 #include "GuideRules.h"
+#include "KV_Actions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBNavigator.h"
 #include "KV_DBTreeList.h"
@@ -38,18 +39,9 @@ TPatternGroupBody::TPatternGroupBody(KvSession &session, QWidget *parent)
     toolBar()->addWidget(m_nav);
 
     makeSearchAction();
-    addBodyActions({
-        DocActionSpec("actInsertRecord", "Добавить запись", nullptr, TdmImages::imgInsert, 0,
-                      [this] { InsertRecord(); }, {}, QKeySequence(Qt::Key_Insert)),
-        DocActionSpec("actInsertChildItem", "Добавить подгруппу", nullptr, TdmImages::imgFolder,
-                      0, [this] { InsertChildItem(); }, {},
-                      QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert)),
-        DocActionSpec("actEditRecord", "Корректировка", "Корректировка записи",
-                      TdmImages::imgEdit, 0, [this] { EditRecord(); }, {},
-                      QKeySequence(Qt::Key_F2)),
-        DocActionSpec("actDeleteRecord", "Удалить запись", nullptr, TdmImages::imgDelete, 0,
-                      [this] { DeleteRecord(); }, {}, QKeySequence(Qt::CTRL | Qt::Key_Delete)),
-    });
+    makeRecordActions(
+        "Добавить подгруппу", [this] { InsertRecord(); }, [this] { InsertChildItem(); },
+        [this] { EditRecord(); }, [this] { DeleteRecord(); });
     makeExpandActions();
     fillBars({"actInsertRecord", "actInsertChildItem", "actEditRecord", "actDeleteRecord",
               "actExpand", "actCollapse"},
@@ -59,9 +51,7 @@ TPatternGroupBody::TPatternGroupBody(KvSession &session, QWidget *parent)
     popupMenu()->addSeparator();
 
     TKV_ClientDataSet *groups = list();
-    connect(groups, &TKV_ClientDataSet::stateChanged, this, [this] { updateActions(); });
-    connect(groups, &TKV_ClientDataSet::reset, this, [this] { updateActions(); });
-    connect(groups, &TKV_ClientDataSet::currentChanged, this, [this] { updateActions(); });
+    OnDataChange(groups, this, [this] { updateActions(); });
     connect(groups, &TKV_ClientDataSet::fieldChanged, this, [this] { updateActions(); });
     updateActions();
 }

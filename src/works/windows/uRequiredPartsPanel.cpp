@@ -191,9 +191,7 @@ TRequiredPartsPanel::TRequiredPartsPanel(TdmConstrObject &data, QWidget *parent)
     m_popup->addSeparator();
     for (TKV_DBGridEh *grid : {m_parts, m_summary})
         AttachPopupMenu(grid, m_popup);
-    connect(parts, &TKV_ClientDataSet::stateChanged, this, [this] { updateActions(); });
-    connect(parts, &TKV_ClientDataSet::reset, this, [this] { updateActions(); });
-    connect(parts, &TKV_ClientDataSet::currentChanged, this, [this] { updateActions(); });
+    OnDataChange(parts, this, [this] { updateActions(); });
     updateActions();
 }
 

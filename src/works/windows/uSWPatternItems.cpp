@@ -120,11 +120,8 @@ TSWPatternItemsPanel::TSWPatternItemsPanel(TdmSWPattern &data, QWidget *parent)
     m_popup->addSeparator();
     AttachPopupMenu(m_grid, m_popup);
 
-    for (TKV_ClientDataSet *ds : {items, data.cdsSW_Pattern()}) {
-        connect(ds, &TKV_ClientDataSet::stateChanged, this, [this] { updateActions(); });
-        connect(ds, &TKV_ClientDataSet::reset, this, [this] { updateActions(); });
-        connect(ds, &TKV_ClientDataSet::currentChanged, this, [this] { updateActions(); });
-    }
+    for (TKV_ClientDataSet *ds : {items, data.cdsSW_Pattern()})
+        OnDataChange(ds, this, [this] { updateActions(); });
     updateActions();
 }
 

@@ -1,6 +1,7 @@
 #include "uSWPatternTools.h"
 
 #include "GuideRules.h"
+#include "KV_Actions.h"
 #include "KV_BusyCursor.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
@@ -66,9 +67,7 @@ TSWPatternTools::TSWPatternTools(TdmSWPattern &data, TGuideBody *body, QWidget *
     TKV_ClientDataSet *patterns = data.cdsSW_Pattern();
     connect(body->grid(), &TKV_DBGridEh::groupPanelVisibleChanged, this,
             [this](bool on) { showGroupPanel(on); });
-    connect(patterns, &TKV_ClientDataSet::stateChanged, this, [this] { updateActions(); });
-    connect(patterns, &TKV_ClientDataSet::reset, this, [this] { updateActions(); });
-    connect(patterns, &TKV_ClientDataSet::currentChanged, this, [this] { updateActions(); });
+    OnDataChange(patterns, this, [this] { updateActions(); });
     updateActions();
 }
 

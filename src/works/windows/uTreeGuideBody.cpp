@@ -77,6 +77,23 @@ void TTreeGuideBody::addBodyActions(const QList<KvActionSpec> &specs)
         m_actions.insert(spec.name, MakeKvAction(this, spec));
 }
 
+void TTreeGuideBody::makeRecordActions(const char *childCaption, std::function<void()> insert,
+                                       std::function<void()> insertChild,
+                                       std::function<void()> edit, std::function<void()> remove)
+{
+    addBodyActions({
+        DocActionSpec("actInsertRecord", "Добавить запись", nullptr, TdmImages::imgInsert, 0,
+                      std::move(insert), {}, QKeySequence(Qt::Key_Insert)),
+        DocActionSpec("actInsertChildItem", childCaption, nullptr, TdmImages::imgFolder, 0,
+                      std::move(insertChild), {},
+                      QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert)),
+        DocActionSpec("actEditRecord", "Корректировка", "Корректировка записи",
+                      TdmImages::imgEdit, 0, std::move(edit), {}, QKeySequence(Qt::Key_F2)),
+        DocActionSpec("actDeleteRecord", "Удалить запись", nullptr, TdmImages::imgDelete, 0,
+                      std::move(remove), {}, QKeySequence(Qt::CTRL | Qt::Key_Delete)),
+    });
+}
+
 void TTreeGuideBody::makeSearchAction()
 {
     addBodyActions({DocActionSpec("actSearch", "Поиск", "Быстрый поиск", TdmImages::imgSearch, 0,

@@ -72,6 +72,11 @@ protected:
     void createBars(const QString &menuName);
     // The body's own actions from their specs, found afterwards by action(name).
     void addBodyActions(const QList<KvActionSpec> &specs);
+    // The record actions: "Добавить запись" (Ins), the child record named childCaption
+    // (Shift+Ctrl+Ins), "Корректировка" (F2) and "Удалить запись" (Ctrl+Del).
+    void makeRecordActions(const char *childCaption, std::function<void()> insert,
+                           std::function<void()> insertChild, std::function<void()> edit,
+                           std::function<void()> remove);
     // "Поиск" (Ctrl+F, hint "Быстрый поиск") runs RunSearch().
     void makeSearchAction();
     // "Развернуть дерево" and "Свернуть дерево".
