@@ -56,7 +56,13 @@ TestDatabase::TestDatabase(const QString &suffix)
     }
     QString program = QFileInfo(QCoreApplication::applicationFilePath()).baseName().toLower();
     program.replace(QLatin1Char('-'), QLatin1Char('_'));
-    m_name = QStringLiteral("t_%1_%2").arg(program).arg(QCoreApplication::applicationPid());
+    // A number of its own for each database of the process: a drop that failed under load
+    // (the server still ending the last connection) cannot make the next create collide.
+    static int made = 0;
+    m_name = QStringLiteral("t_%1_%2_%3")
+                 .arg(program)
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(++made);
     if (!suffix.isEmpty())
         m_name += QLatin1Char('_') + suffix.toLower();
     QSqlDatabase admin = ownerConnection(QStringLiteral("postgres"));

@@ -9,7 +9,7 @@
 class TestDatabase
 {
 public:
-    // suffix: a further database of the same test program ("t_<program>_<pid>_<suffix>").
+    // suffix: a further database of the same test program ("t_<program>_<pid>_<n>_<suffix>").
     explicit TestDatabase(const QString &suffix = {});
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
