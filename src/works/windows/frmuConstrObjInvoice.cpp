@@ -79,8 +79,9 @@ TDocumentView TfrmConstrObjInvoice::makeView()
     THeaderField &commission = v.header.last();
     commission.kind = K::Picker;
     commission.picker = [](const QVariant &key) { return PickCommission(key, 1); };
-    commission.pickAction = {"actGetCommission", "Спр. Комиссий",
-                             "Выбрать из справочника комиссий"};
+    commission.pickAction.name = QStringLiteral("actGetCommission");
+    commission.pickAction.caption = QStringLiteral("Спр. Комиссий");
+    commission.pickAction.hint = QStringLiteral("Выбрать из справочника комиссий");
     v.headerStretch = {{3, 1}, {5, 2}};
 
     // The items: deleted one by one, fetched again; added only through "Подбор".
@@ -103,8 +104,8 @@ TDocumentView TfrmConstrObjInvoice::makeView()
     v.actions[daEdit] = {"actEditInvoice", "Корректировка", "Корректировка записи", Qt::Key_F2};
     v.actions[daDelete] = {"actDeleteInvoice", "Удалить запись", "", Qt::CTRL | Qt::Key_Delete};
     v.actions[daBrowse] = {"actAndSaveBrowseMode", "Сохранить и Закрыть",
-                           "Сохранить накладную и иерейти в режим просмотра списка накладных"};
-    v.actions[daPrint] = {"actReportPrint", "Печать", "Просмотр и печать документа"};
+                           "Сохранить накладную и перейти в режим просмотра списка накладных", {}};
+    v.actions[daPrint] = {"actReportPrint", "Печать", "Просмотр и печать документа", {}};
     v.actions[daDesign].hint.clear();
     TKV_ClientDataSet *invoices = d.cdsConstrobjInvoice();
     v.ownActions = {
