@@ -4,6 +4,7 @@
 #include "KV_ADODataSet.h"
 #include "KV_ApplyAndReconcile.h"
 #include "KV_ClientDataSet.h"
+#include "KV_Lists.h"
 #include "KV_Provider.h"
 #include "KV_ServerQueries.h"
 #include "WorkPeriod.h"
@@ -51,12 +52,6 @@ const QString MoveToLowestStoragePlaceSql = QStringLiteral(
 bool isEditing(const TKV_ClientDataSet &ds)
 {
     return ds.State() == KvDataSetState::Edit || ds.State() == KvDataSetState::Insert;
-}
-
-void setField(TKV_ClientDataSet &ds, const char *name, const QVariant &value)
-{
-    if (KvField *field = ds.FindField(QString::fromLatin1(name)))
-        field->setValue(value);
 }
 
 } // namespace
@@ -228,12 +223,12 @@ void TMainCfg::setNewRowDefaults(TKV_ClientDataSet &cfg)
     const qint64 id = session() ? NextNumber(*session(), QStringLiteral("CFG_ID"),
                                              QStringLiteral("ZOLT.MAIN_CFG"))
                                 : 0;
-    setField(cfg, "CFG_ID", QVariant::fromValue(id));
-    setField(cfg, "USER_ID", currentUserId());
-    setField(cfg, "WORK_DATE", QDate::currentDate());
-    setField(cfg, "BANKACC_ID", 0);
-    setField(cfg, "COMPANY_ID", 0);
-    setField(cfg, "STORAGE_PLACE_ID", 0);
+    SetFieldValue(cfg, "CFG_ID", QVariant::fromValue(id));
+    SetFieldValue(cfg, "USER_ID", currentUserId());
+    SetFieldValue(cfg, "WORK_DATE", QDate::currentDate());
+    SetFieldValue(cfg, "BANKACC_ID", 0);
+    SetFieldValue(cfg, "COMPANY_ID", 0);
+    SetFieldValue(cfg, "STORAGE_PLACE_ID", 0);
 }
 
 void TMainCfg::applyAndCommit(TKV_ClientDataSet &cfg)

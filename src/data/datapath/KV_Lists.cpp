@@ -60,3 +60,9 @@ bool SameKey(const QVariant &a, const QVariant &b)
     const KvDecimal y = DecimalFromVariant(b, &okB);
     return okA && okB && x == y;
 }
+
+bool SetFieldValue(TKV_ClientDataSet &list, const char *name, const QVariant &value)
+{
+    KvField *field = list.FindField(QString::fromLatin1(name));
+    return field && field->setValue(value);
+}

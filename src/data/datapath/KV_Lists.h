@@ -31,3 +31,7 @@ QString TextWidthError(const TKV_ClientDataSet &list);
 // Whether two keys name the same row: both null, or the same whole number however they
 // travel (integer, decimal, text).
 bool SameKey(const QVariant &a, const QVariant &b);
+
+// Sets a field of the list's current row by name; false when the list has no such field or
+// refuses the value.
+bool SetFieldValue(TKV_ClientDataSet &list, const char *name, const QVariant &value);

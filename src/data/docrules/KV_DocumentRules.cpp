@@ -4,6 +4,7 @@
 #include "KV_ApplyAndReconcile.h"
 #include "KV_ClientDataSet.h"
 #include "KV_LIB.h"
+#include "KV_Reason.h"
 #include "KV_db.h"
 
 #include <algorithm>
@@ -13,12 +14,6 @@ namespace {
 
 // The zero date of the first platform's date type: dates before it count as empty.
 const QDate ZeroDate(1899, 12, 30);
-
-void fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
 
 } // namespace
 
@@ -90,13 +85,13 @@ bool RecalcStoredSum(KvSession &session, const QString &totalSql, const QString 
     const auto compute = [&](QList<KvStoredSum> &sums, QString *why) {
         const KvExecResult total = session.execute(totalSql, {key});
         if (!total.ok) {
-            fail(why, total.message);
+            SetReason(why, total.message);
             return false;
         }
         bool ok = false;
         const KvDecimal sum = KvDecimal::fromString(total.firstValue, &ok);
         if (!ok) {
-            fail(why, what + QStringLiteral(" не прочитана: ") + total.firstValue);
+            SetReason(why, what + QStringLiteral(" не прочитана: ") + total.firstValue);
             return false;
         }
         sums << KvStoredSum{sumColumn, sum};
@@ -113,7 +108,7 @@ bool WriteStoredSums(KvSession &session, const QString &table, const QString &ke
         QStringLiteral("select 1 from %1 where %2 = ? for no key update").arg(table, keyColumn),
         {key});
     if (!locked.ok) {
-        fail(error, locked.message);
+        SetReason(error, locked.message);
         return false;
     }
     if (locked.rowsAffected == 0)
@@ -130,7 +125,7 @@ bool WriteStoredSums(KvSession &session, const QString &table, const QString &ke
     QVariantList compared;
     for (const KvStoredSum &sum : std::as_const(sums)) {
         if (!sum.value.isValid()) {
-            fail(error, QStringLiteral("Сумма %1 не помещается в число").arg(sum.column));
+            SetReason(error, QStringLiteral("Сумма %1 не помещается в число").arg(sum.column));
             return false;
         }
         // What the column would hold: the server rounds half away as rounded() does.
@@ -142,13 +137,13 @@ bool WriteStoredSums(KvSession &session, const QString &table, const QString &ke
     }
     values << key;
     values += compared;
-    const KvExecResult written = session.execute(
-        QStringLiteral("update %1 set %2 where %3 = ? and (%4)")
-            .arg(table, assignments.join(QStringLiteral(", ")), keyColumn,
-                 differences.join(QStringLiteral(" or "))),
-        values);
+    const KvExecResult written =
+        session.execute(QStringLiteral("update %1 set %2 where %3 = ? and (%4)")
+                            .arg(table, assignments.join(QStringLiteral(", ")), keyColumn,
+                                 differences.join(QStringLiteral(" or "))),
+                        values);
     if (!written.ok) {
-        fail(error, written.message);
+        SetReason(error, written.message);
         return false;
     }
     return work.commit();
@@ -189,7 +184,7 @@ bool LockRowsInOrder(KvSession &session, const QString &table, const QString &ke
     for (const QVariant &key : ascending(numbers)) {
         const KvExecResult locked = session.execute(sql, {key});
         if (!locked.ok) {
-            fail(error, locked.message);
+            SetReason(error, locked.message);
             return false;
         }
     }
@@ -204,12 +199,12 @@ bool RunDeleteCascade(KvSession &session, const QStringList &statements, const Q
         const QVariantList values(sql.count(QLatin1Char('?')), key);
         const KvExecResult result = session.execute(sql, values);
         if (!result.ok) {
-            fail(error, result.message);
+            SetReason(error, result.message);
             return false;
         }
     }
     if (!work.commit()) {
-        fail(error, session.lastCommitError());
+        SetReason(error, session.lastCommitError());
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DocumentRules.h"
 #include "KV_LIB.h"
+#include "KV_Reason.h"
 #include "KV_ServerQueries.h"
 #include "KV_db.h"
 
@@ -58,12 +59,6 @@ const QStringList DeleteProtocolSql = {
                    "(select InQualityCtrl_Id from ZOLT.InQualityCtrl where StoreOrderItem_Id = ?)"),
     QStringLiteral("delete from ZOLT.InQualityCtrl where StoreOrderItem_Id = ?"),
 };
-
-void fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
 
 QVariant dec(const KvDecimal &value)
 {
@@ -160,7 +155,7 @@ bool addRows(KvSession &session, const QVariant &protocolId, QualityRandom &rand
     if (!session.run(q, ProtocolNormSql, {protocolId}, error, false))
         return false;
     if (!q.next()) {
-        fail(error, QStringLiteral("Документ входного контроля не найден"));
+        SetReason(error, QStringLiteral("Документ входного контроля не найден"));
         return false;
     }
     const int kind = q.value(0).isNull() ? 0 : q.value(0).toInt();
@@ -180,8 +175,8 @@ bool addRows(KvSession &session, const QVariant &protocolId, QualityRandom &rand
     else if (kind == QualityKind::Amplifier)
         count = norm.quantity.toInt64() * 5;
     if (count > MaxQualityRows + 1) {
-        fail(error, QStringLiteral("Слишком много строк измерений: не более %1 за раз")
-                        .arg(MaxQualityRows));
+        SetReason(error, QStringLiteral("Слишком много строк измерений: не более %1 за раз")
+                             .arg(MaxQualityRows));
         return false;
     }
     QList<QualityRow> rows;
@@ -190,8 +185,8 @@ bool addRows(KvSession &session, const QVariant &protocolId, QualityRandom &rand
     else if (kind == QualityKind::Amplifier)
         rows = AmplifierRows(norm);
     if (rows.size() > MaxQualityRows) {
-        fail(error, QStringLiteral("Слишком много строк измерений: не более %1 за раз")
-                        .arg(MaxQualityRows));
+        SetReason(error, QStringLiteral("Слишком много строк измерений: не более %1 за раз")
+                             .arg(MaxQualityRows));
         return false;
     }
     QList<KvStatement> inserts;
@@ -204,7 +199,7 @@ bool addRows(KvSession &session, const QVariant &protocolId, QualityRandom &rand
     if (!inserts.isEmpty()) {
         const KvExecResult done = session.executeBatch(inserts);
         if (!done.ok) {
-            fail(error, done.message);
+            SetReason(error, done.message);
             return false;
         }
     }
@@ -316,7 +311,7 @@ bool ReadQualityItem(KvSession &session, const QVariant &itemId, QualityItem &it
     if (!session.run(q, ItemSql + OneItemWhere, {itemId}, error, false))
         return false;
     if (!q.next()) {
-        fail(error, QStringLiteral("Позиция приходного ордера не найдена"));
+        SetReason(error, QStringLiteral("Позиция приходного ордера не найдена"));
         return false;
     }
     item = itemFrom(q);
@@ -407,7 +402,7 @@ bool GenerateQualityTests(KvSession &session, const QVariant &protocolId, Qualit
     if (!addRows(session, protocolId, random, added, error))
         return false;
     if (!work.commit()) {
-        fail(error, session.lastCommitError());
+        SetReason(error, session.lastCommitError());
         return false;
     }
     return true;
@@ -434,7 +429,7 @@ bool FormQualityControlForOrder(KvSession &session, const QVariant &orderId,
     QString why;
     const QList<QualityItem> items = ItemsWithoutProtocol(session, orderId, &why);
     if (!why.isEmpty()) {
-        fail(error, why);
+        SetReason(error, why);
         return false;
     }
     if (items.isEmpty())
@@ -443,7 +438,7 @@ bool FormQualityControlForOrder(KvSession &session, const QVariant &orderId,
     const KvExecResult lock =
         session.execute(QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"), {NumberLock});
     if (!lock.ok) {
-        fail(error, lock.message);
+        SetReason(error, lock.message);
         return false;
     }
     int count = 0;
@@ -460,8 +455,8 @@ bool FormQualityControlForOrder(KvSession &session, const QVariant &orderId,
              dec(common.airTemperature), dec(item.quantity), n.device, Decision, n.param1, n.param2,
              n.param3, n.param4, n.strParam1, n.strParam2});
         if (!inserted.ok || number <= 0) {
-            fail(error, inserted.ok ? QStringLiteral("Не найден номер нового документа")
-                                    : inserted.message);
+            SetReason(error, inserted.ok ? QStringLiteral("Не найден номер нового документа")
+                                         : inserted.message);
             return false;
         }
         if (inserted.firstValue.isEmpty())
@@ -471,7 +466,7 @@ bool FormQualityControlForOrder(KvSession &session, const QVariant &orderId,
         ++count;
     }
     if (!work.commit()) {
-        fail(error, session.lastCommitError());
+        SetReason(error, session.lastCommitError());
         return false;
     }
     if (formed)

@@ -4,6 +4,8 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DocumentRules.h"
 #include "KV_LIB.h"
+#include "KV_Lists.h"
+#include "KV_Reason.h"
 #include "KV_ServerQueries.h"
 #include "KV_db.h"
 #include "WareCardStock.h"
@@ -38,18 +40,6 @@ const QStringList DeleteOrderSql = {
     QStringLiteral("delete from ZOLT.StoreOrder where StoreOrder_Id = ?"),
 };
 
-void fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
-
-bool setField(TKV_ClientDataSet &ds, const char *name, const QVariant &value)
-{
-    KvField *field = ds.FindField(QString::fromLatin1(name));
-    return field && field->setValue(value);
-}
-
 // The first card of the ware at that price and tax percent; null when there is none.
 bool findCard(KvSession &session, const QVariant &wareTypeId, const KvDecimal &price,
               const QVariant &tax, QVariant &card, QString *error)
@@ -57,7 +47,7 @@ bool findCard(KvSession &session, const QVariant &wareTypeId, const KvDecimal &p
     const KvExecResult found =
         session.execute(FindCardSql, {wareTypeId, QVariant::fromValue(price), tax});
     if (!found.ok) {
-        fail(error, found.message);
+        SetReason(error, found.message);
         return false;
     }
     card = found.firstValue.isEmpty() ? QVariant() : QVariant(found.firstValue.toLongLong());
@@ -93,10 +83,10 @@ bool InitNewStoreOrder(TKV_ClientDataSet &orders, const StoreOrderDefaults &defa
         return false;
     const qint64 number =
         NextNumber(*session, QStringLiteral("StoreOrder_No"), QStringLiteral("ZOLT.StoreOrder"));
-    return setField(orders, "STOREORDER_NO", number) && setField(orders, "CUR_ID", 112) &&
-           setField(orders, "STORAGEPLACE_ID", defaults.storagePlaceId) &&
-           setField(orders, "SUPPLIER_ID", defaults.supplierId) &&
-           setField(orders, "ORDERDATE", defaults.workDate);
+    return SetFieldValue(orders, "STOREORDER_NO", number) && SetFieldValue(orders, "CUR_ID", 112) &&
+           SetFieldValue(orders, "STORAGEPLACE_ID", defaults.storagePlaceId) &&
+           SetFieldValue(orders, "SUPPLIER_ID", defaults.supplierId) &&
+           SetFieldValue(orders, "ORDERDATE", defaults.workDate);
 }
 
 bool InitNewStoreOrderItem(TKV_ClientDataSet &items, const QVariant &orderId,
@@ -110,9 +100,10 @@ bool InitNewStoreOrderItem(TKV_ClientDataSet &items, const QVariant &orderId,
         NextNumber(*session, QStringLiteral("Item_No"), QStringLiteral("ZOLT.StoreOrderItem"),
                    QStringLiteral("where StoreOrder_Id = ?"), {orderId});
     const QVariant zero = QVariant::fromValue(KvDecimal(0));
-    return setField(items, "ITEM_NO", number) && setField(items, "WARECARD_ID", 0) &&
-           setField(items, "STOREORDER_ID", orderId) && setField(items, "QUANTITY", zero) &&
-           setField(items, "PURCHASEPRICE", zero) && setField(items, "TAXPERCENT", taxPercent);
+    return SetFieldValue(items, "ITEM_NO", number) && SetFieldValue(items, "WARECARD_ID", 0) &&
+           SetFieldValue(items, "STOREORDER_ID", orderId) &&
+           SetFieldValue(items, "QUANTITY", zero) && SetFieldValue(items, "PURCHASEPRICE", zero) &&
+           SetFieldValue(items, "TAXPERCENT", taxPercent);
 }
 
 void CalcStoreOrderItem(TKV_ClientDataSet &items)
@@ -142,7 +133,7 @@ bool FindOrCreateWareCard(KvSession &session, QVariant &wareCardId, QVariant &ta
                           const QVariant &wareTypeId, QString *error, const QDate &today)
 {
     if (!session.isConnected()) {
-        fail(error, NoConnection);
+        SetReason(error, NoConnection);
         return false;
     }
     const QVariant tax = taxPercent.isNull() ? QVariant(0) : taxPercent;
@@ -155,7 +146,7 @@ bool FindOrCreateWareCard(KvSession &session, QVariant &wareCardId, QVariant &ta
         const KvExecResult lock = session.execute(
             QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"), {CardNumberLock});
         if (!lock.ok) {
-            fail(error, lock.message);
+            SetReason(error, lock.message);
             return false;
         }
         if (!findCard(session, wareTypeId, price, tax, card, error))
@@ -165,8 +156,9 @@ bool FindOrCreateWareCard(KvSession &session, QVariant &wareCardId, QVariant &ta
         qint64 key = 0;
         QString message;
         if (!NextSequenceValue(session, QStringLiteral("WareCard_Id_Seq"), key, &message)) {
-            fail(error, message.isEmpty() ? QStringLiteral("Ошибка поиска идентификатора записи")
-                                          : message);
+            SetReason(error, message.isEmpty()
+                                 ? QStringLiteral("Ошибка поиска идентификатора записи")
+                                 : message);
             return false;
         }
         const qint64 number =
@@ -175,8 +167,8 @@ bool FindOrCreateWareCard(KvSession &session, QVariant &wareCardId, QVariant &ta
             session.execute(InsertCardSql, {key, wareTypeId, number, storagePlaceId, today, tax,
                                             QVariant::fromValue(price)});
         if (number <= 0 || !inserted.ok) {
-            fail(error,
-                 inserted.ok ? QStringLiteral("Не найден номер новой карточки") : inserted.message);
+            SetReason(error, inserted.ok ? QStringLiteral("Не найден номер новой карточки")
+                                         : inserted.message);
             return false;
         }
         card = key;
@@ -200,7 +192,7 @@ bool DeleteStoreOrder(KvSession &session, const QVariant &orderId, QString *erro
     cards.setForwardOnly(true);
     QString message;
     if (!session.run(cards, OrderCardsSql, {orderId}, &message, false)) {
-        fail(error, message);
+        SetReason(error, message);
         return false;
     }
     QVariantList cardIds;
@@ -217,7 +209,7 @@ bool DeleteStoreOrder(KvSession &session, const QVariant &orderId, QString *erro
             return false;
     }
     if (!work.commit()) {
-        fail(error, session.lastCommitError());
+        SetReason(error, session.lastCommitError());
         return false;
     }
     return true;
@@ -230,7 +222,7 @@ bool ReceiveStoreOrderItem(TKV_ClientDataSet &items, const QVariant &wareTypeId,
     KvField *priceField = items.FindField(QStringLiteral("PURCHASEPRICE"));
     if (!session || !priceField || items.State() != KvDataSetState::Insert) {
         items.Cancel();
-        fail(why, NoConnection);
+        SetReason(why, NoConnection);
         return false;
     }
     // The card is found by the price the column keeps.
@@ -249,11 +241,11 @@ bool ReceiveStoreOrderItem(TKV_ClientDataSet &items, const QVariant &wareTypeId,
                                             "создана.\n") +
                              error;
         ShowError(text);
-        fail(why, text);
+        SetReason(why, text);
         return false;
     }
-    setField(items, "WARECARD_ID", card);
-    setField(items, "TAXPERCENT", tax);
+    SetFieldValue(items, "WARECARD_ID", card);
+    SetFieldValue(items, "TAXPERCENT", tax);
     // The list's after-post rule applies the item and recomputes, inside this unit.
     const bool posted = items.Post();
     const bool kept = posted && !work.failed() && items.PendingCount() == 0 &&
@@ -263,7 +255,7 @@ bool ReceiveStoreOrderItem(TKV_ClientDataSet &items, const QVariant &wareTypeId,
         if (items.State() != KvDataSetState::Browse)
             items.Cancel();
         undoInList(items);
-        fail(why, QString());
+        SetReason(why, QString());
         return false;
     }
     return true;

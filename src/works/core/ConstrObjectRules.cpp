@@ -2,18 +2,13 @@
 
 #include "InvoiceRules.h"
 #include "KV_DocumentRules.h"
+#include "KV_Reason.h"
 #include "KV_db.h"
 #include "WareCardStock.h"
 
 #include <QSqlQuery>
 
 namespace {
-
-void fail(QString *why, const QString &text)
-{
-    if (why)
-        *why = text;
-}
 
 // The installation places under an object (the object included). UNION, not UNION ALL: a
 // chain that closes on itself ends instead of running forever.
@@ -35,16 +30,16 @@ const QString PartIssuedSql = QStringLiteral(
     " where p.RequiredPart_Id = ? and p.ConstrObject_Id is not null"
     " and p.WareKind_Id is not null");
 // The parts of an object in the order they are locked.
-const QString ObjectPartsSql = QStringLiteral(
-    "select RequiredPart_Id from ZOLT.RequiredPart where ConstrObject_Id = ? "
-    "order by RequiredPart_Id");
+const QString ObjectPartsSql =
+    QStringLiteral("select RequiredPart_Id from ZOLT.RequiredPart where ConstrObject_Id = ? "
+                   "order by RequiredPart_Id");
 
 bool writePartQuantity(KvSession &session, const QVariant &requiredPartId, QString *error)
 {
     const auto compute = [&](QList<KvStoredSum> &sums, QString *why) {
         const KvExecResult issued = session.execute(PartIssuedSql, {requiredPartId});
         if (!issued.ok) {
-            fail(why, issued.message);
+            SetReason(why, issued.message);
             return false;
         }
         if (issued.rowsAffected == 0)
@@ -52,8 +47,8 @@ bool writePartQuantity(KvSession &session, const QVariant &requiredPartId, QStri
         bool ok = false;
         const KvDecimal quantity = KvDecimal::fromString(issued.firstValue, &ok);
         if (!ok) {
-            fail(why, QStringLiteral("Установленное количество не прочитано: ") +
-                          issued.firstValue);
+            SetReason(why, QStringLiteral("Установленное количество не прочитано: ") +
+                               issued.firstValue);
             return false;
         }
         sums << KvStoredSum{QStringLiteral("CurrentQuantity"), quantity};
@@ -176,7 +171,7 @@ KvItemStep RequiredPartStep()
             [](KvSession &session, const QVariant &part, QString *error) {
                 if (RecalcRequiredPartQuantity(session, part))
                     return true;
-                fail(error, QStringLiteral("не удалось пересчитать установленное количество"));
+                SetReason(error, QStringLiteral("не удалось пересчитать установленное количество"));
                 return false;
             }};
 }
@@ -241,11 +236,11 @@ bool CopyPatternToObject(KvSession &session, const QVariant &patternId, const QV
         {objectId, patternId});
     if (!r.ok) {
         session.LogError(QStringLiteral("CopyPatternToObject: ") + r.message);
-        fail(why, r.message);
+        SetReason(why, r.message);
         return false;
     }
     if (!work.commit()) {
-        fail(why, session.lastCommitError());
+        SetReason(why, session.lastCommitError());
         return false;
     }
     return true;
@@ -254,25 +249,25 @@ bool CopyPatternToObject(KvSession &session, const QVariant &patternId, const QV
 bool DeleteConstrObject(KvSession &session, const QVariant &objectId, QString *why)
 {
     if (objectId.isNull() || objectId.toLongLong() == 0) {
-        fail(why, QStringLiteral("Объект не выбран"));
+        SetReason(why, QStringLiteral("Объект не выбран"));
         return false;
     }
     KvUnitOfWork work(session);
     const KvExecResult refusal = session.execute(DeleteRefusalSql, QVariantList(5, objectId));
     if (!refusal.ok) {
-        fail(why, refusal.message);
+        SetReason(why, refusal.message);
         return false;
     }
     const QString reason = refusalText(refusal.firstValue.toInt());
     if (!reason.isEmpty()) {
-        fail(why, reason);
+        SetReason(why, reason);
         return false;
     }
     QSqlQuery touched(session.database());
     touched.setForwardOnly(true);
     QString error;
     if (!session.run(touched, TouchedSql, {objectId}, &error, false) || !touched.next()) {
-        fail(why, error);
+        SetReason(why, error);
         return false;
     }
     const QVariantList cards = AscendingKeys(touched.value(0).toString());
@@ -285,7 +280,7 @@ bool DeleteConstrObject(KvSession &session, const QVariant &objectId, QString *w
         return false;
     for (const QVariant &card : cards) {
         if (!RecalcWareCardQuantity(session, card)) {
-            fail(why, QStringLiteral("Остаток карточки не пересчитан"));
+            SetReason(why, QStringLiteral("Остаток карточки не пересчитан"));
             return false;
         }
     }
@@ -294,7 +289,7 @@ bool DeleteConstrObject(KvSession &session, const QVariant &objectId, QString *w
             return false;
     }
     if (!work.commit()) {
-        fail(why, session.lastCommitError());
+        SetReason(why, session.lastCommitError());
         return false;
     }
     return true;

@@ -4,6 +4,8 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DocumentRules.h"
 #include "KV_LIB.h"
+#include "KV_Lists.h"
+#include "KV_Reason.h"
 #include "KV_ServerQueries.h"
 #include "KV_db.h"
 #include "WareCardStock.h"
@@ -51,18 +53,6 @@ const QStringList DeleteInvoiceSql = {
     QStringLiteral("delete from ZOLT.ConstrObjInvoice where ConstrObjInvoice_Id = ?"),
 };
 
-void fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
-
-bool setField(TKV_ClientDataSet &ds, const char *name, const QVariant &value)
-{
-    KvField *field = ds.FindField(QString::fromLatin1(name));
-    return field && field->setValue(value);
-}
-
 bool isZeroKey(const QVariant &key)
 {
     return key.isNull() || key.toLongLong() == 0;
@@ -101,21 +91,23 @@ bool InitNewInvoice(TKV_ClientDataSet &invoices, const InvoiceDefaults &defaults
         return false;
     const qint64 number =
         NextNumber(*session, QStringLiteral("DocNo"), QStringLiteral("ZOLT.ConstrObjInvoice"));
-    return setField(invoices, "INVOICETYPE_ID", 0) && setField(invoices, "DOCNO", number) &&
-           setField(invoices, "INVOICEDATE", defaults.workDate) &&
-           setField(invoices, "INVOICESUM", QVariant::fromValue(KvDecimal(0))) &&
-           setField(invoices, "CONSTROBJECT_ID", 0) && setField(invoices, "CUR_ID", 112) &&
-           setField(invoices, "KINDOFWORK_ID", 1) && setField(invoices, "WAYOFWORK_ID", 1) &&
-           setField(invoices, "CUSTOMERCOMP_ID", defaults.companyId) &&
-           setField(invoices, "CONTRACTORCOMP_ID", defaults.companyId) &&
-           setField(invoices, "COMMISSION_ID", 1);
+    return SetFieldValue(invoices, "INVOICETYPE_ID", 0) &&
+           SetFieldValue(invoices, "DOCNO", number) &&
+           SetFieldValue(invoices, "INVOICEDATE", defaults.workDate) &&
+           SetFieldValue(invoices, "INVOICESUM", QVariant::fromValue(KvDecimal(0))) &&
+           SetFieldValue(invoices, "CONSTROBJECT_ID", 0) &&
+           SetFieldValue(invoices, "CUR_ID", 112) && SetFieldValue(invoices, "KINDOFWORK_ID", 1) &&
+           SetFieldValue(invoices, "WAYOFWORK_ID", 1) &&
+           SetFieldValue(invoices, "CUSTOMERCOMP_ID", defaults.companyId) &&
+           SetFieldValue(invoices, "CONTRACTORCOMP_ID", defaults.companyId) &&
+           SetFieldValue(invoices, "COMMISSION_ID", 1);
 }
 
 bool InitNewInvoiceItem(TKV_ClientDataSet &items, const QVariant &invoiceId)
 {
     return AssignNextId(items, QStringLiteral("CONSTROBJINVOICEITEM_ID"),
                         QStringLiteral("ConstrObjInvoiceItem_Seq")) &&
-           setField(items, "CONSTROBJINVOICE_ID", invoiceId);
+           SetFieldValue(items, "CONSTROBJINVOICE_ID", invoiceId);
 }
 
 bool InvoiceComplete(const TKV_ClientDataSet &invoices)
@@ -135,7 +127,8 @@ bool RecalcInvoiceSum(KvSession &session, const QVariant &invoiceId, QString *er
 
 QList<KvItemStep> InvoiceItemSteps()
 {
-    return {WareCardStockStep(), RequiredPartStep(),
+    return {WareCardStockStep(),
+            RequiredPartStep(),
             {QStringLiteral("CONSTROBJINVOICE_ID"), RecalcInvoiceSum}};
 }
 
@@ -157,12 +150,12 @@ bool ParseIssueQuantity(const QString &text, KvDecimal &quantity, QString *error
     bool ok = false;
     const KvDecimal value = KvDecimal::fromString(typed, &ok);
     if (!ok || !value.isValid()) {
-        fail(error, QStringLiteral("\"%1\" не является числом").arg(text.trimmed()));
+        SetReason(error, QStringLiteral("\"%1\" не является числом").arg(text.trimmed()));
         return false;
     }
     const KvDecimal rounded = RoundHalfAway(2, value);
     if (rounded.sign() <= 0) {
-        fail(error, QStringLiteral("Количество отгрузки должно быть больше нуля"));
+        SetReason(error, QStringLiteral("Количество отгрузки должно быть больше нуля"));
         return false;
     }
     quantity = rounded;
@@ -181,16 +174,16 @@ IssueResult tryIssue(KvSession &session, const InvoiceIssue &issue,
     KvUnitOfWork work(session);
     const KvExecResult invoice = session.execute(InvoiceObjectSql, {issue.invoiceId});
     if (!invoice.ok) {
-        fail(error, invoice.message);
+        SetReason(error, invoice.message);
         return IssueResult::Failed;
     }
     if (invoice.firstValue.isEmpty() || invoice.firstValue.toLongLong() == 0) {
-        fail(error, IncompleteInvoice);
+        SetReason(error, IncompleteInvoice);
         return IssueResult::Failed;
     }
     const KvExecResult card = session.execute(LockCardSql, {issue.wareCardId});
     if (!card.ok || card.rowsAffected == 0) {
-        fail(error, card.ok ? QStringLiteral("Карточка товара не найдена") : card.message);
+        SetReason(error, card.ok ? QStringLiteral("Карточка товара не найдена") : card.message);
         return IssueResult::Failed;
     }
     const KvExecResult stock = session.execute(CardStockSql, {issue.wareCardId, issue.wareCardId});
@@ -198,7 +191,7 @@ IssueResult tryIssue(KvSession &session, const InvoiceIssue &issue,
     const KvDecimal left = ok ? KvDecimal::fromString(stock.firstValue, &ok) : KvDecimal();
     const KvDecimal price = KvDecimal::fromString(card.firstValue);
     if (!ok) {
-        fail(error, stock.message);
+        SetReason(error, stock.message);
         return IssueResult::Failed;
     }
     if (issue.quantity > left && !(agreedLeft && left >= *agreedLeft)) {
@@ -210,8 +203,8 @@ IssueResult tryIssue(KvSession &session, const InvoiceIssue &issue,
     qint64 key = 0;
     QString message;
     if (!NextSequenceValue(session, QStringLiteral("ConstrObjInvoiceItem_Seq"), key, &message)) {
-        fail(error,
-             message.isEmpty() ? QStringLiteral("Ошибка поиска идентификатора записи") : message);
+        SetReason(error, message.isEmpty() ? QStringLiteral("Ошибка поиска идентификатора записи")
+                                           : message);
         return IssueResult::Failed;
     }
     const KvExecResult inserted = session.execute(
@@ -220,15 +213,15 @@ IssueResult tryIssue(KvSession &session, const InvoiceIssue &issue,
                         card.firstValue.isEmpty() ? QVariant() : QVariant::fromValue(price),
                         issue.notice.isEmpty() ? QVariant() : QVariant(issue.notice.left(60))});
     if (!inserted.ok) {
-        fail(error, inserted.message);
+        SetReason(error, inserted.message);
         return IssueResult::Failed;
     }
-    const KvItemChange change{
-        {}, itemKeys(issue.wareCardId, issue.requiredPartId, issue.invoiceId)};
+    const KvItemChange change{{},
+                              itemKeys(issue.wareCardId, issue.requiredPartId, issue.invoiceId)};
     if (!RunItemSteps(session, InvoiceItemSteps(), change, error))
         return IssueResult::Failed;
     if (!work.commit()) {
-        fail(error, session.lastCommitError());
+        SetReason(error, session.lastCommitError());
         return IssueResult::Failed;
     }
     if (itemId)
@@ -242,7 +235,7 @@ IssueResult IssueInvoiceItem(KvSession &session, const InvoiceIssue &issue,
                              const ConfirmOverIssue &confirm, QVariant *itemId, QString *error)
 {
     if (!issue.quantity.isValid() || issue.quantity.sign() <= 0) {
-        fail(error, QStringLiteral("Количество отгрузки должно быть больше нуля"));
+        SetReason(error, QStringLiteral("Количество отгрузки должно быть больше нуля"));
         return IssueResult::Failed;
     }
     // The user answers with no lock held, so nobody waits on an open question; the answer
@@ -265,7 +258,7 @@ bool DeleteInvoiceItem(KvSession &session, const QVariant &itemId, QString *erro
     KvUnitOfWork work(session);
     const KvExecResult item = session.execute(ItemSql, {itemId});
     if (!item.ok) {
-        fail(error, item.message);
+        SetReason(error, item.message);
         return false;
     }
     if (item.rowsAffected == 0)
@@ -275,13 +268,13 @@ bool DeleteInvoiceItem(KvSession &session, const QVariant &itemId, QString *erro
         itemKeys(key(parts.value(0)), key(parts.value(1)), key(parts.value(2))), {}};
     const KvExecResult deleted = session.execute(DeleteItemSql, {itemId});
     if (!deleted.ok) {
-        fail(error, deleted.message);
+        SetReason(error, deleted.message);
         return false;
     }
     if (!RunItemSteps(session, InvoiceItemSteps(), change, error))
         return false;
     if (!work.commit()) {
-        fail(error, session.lastCommitError());
+        SetReason(error, session.lastCommitError());
         return false;
     }
     return true;
@@ -295,7 +288,7 @@ bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error
     // committed already, so their cards wait on nobody.
     const KvExecResult before = session.execute(InvoiceItemsSql, {invoiceId});
     if (!before.ok) {
-        fail(error, before.message);
+        SetReason(error, before.message);
         return false;
     }
     if (!LockRowsInOrder(session, QStringLiteral("ZOLT.WareCard"), QStringLiteral("WareCard_Id"),
@@ -306,12 +299,12 @@ bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error
         return false;
     const KvExecResult locked = session.execute(LockInvoiceSql, {invoiceId});
     if (!locked.ok) {
-        fail(error, locked.message);
+        SetReason(error, locked.message);
         return false;
     }
     const KvExecResult items = session.execute(InvoiceItemsSql, {invoiceId});
     if (!items.ok) {
-        fail(error, items.message);
+        SetReason(error, items.message);
         return false;
     }
     const QVariantList cards = AscendingKeys(items.firstValue.section(QLatin1Char('|'), 0, 0));
@@ -326,7 +319,7 @@ bool DeleteInvoice(KvSession &session, const QVariant &invoiceId, QString *error
         }
     }
     if (!work.commit()) {
-        fail(error, session.lastCommitError());
+        SetReason(error, session.lastCommitError());
         return false;
     }
     return true;
