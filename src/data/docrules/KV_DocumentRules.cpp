@@ -7,6 +7,7 @@
 #include "KV_Reason.h"
 #include "KV_db.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <utility>
 
@@ -14,6 +15,20 @@ namespace {
 
 // The zero date of the first platform's date type: dates before it count as empty.
 const QDate ZeroDate(1899, 12, 30);
+
+// The statement that locks one row of a table by its key. The table and key names are the
+// program's own; anything but a plain (schema-qualified) name is refused, never spliced.
+QString rowLockStatement(const QString &table, const QString &keyColumn, QString *error)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*"
+                                                        "(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    if (!name.match(table).hasMatch() || !name.match(keyColumn).hasMatch()) {
+        SetReason(error, QStringLiteral("Недопустимое имя таблицы или ключа: %1.%2")
+                             .arg(table, keyColumn));
+        return {};
+    }
+    return QStringLiteral("select 1 from %1 where %2 = ? for no key update").arg(table, keyColumn);
+}
 
 } // namespace
 
@@ -103,10 +118,11 @@ bool RecalcStoredSum(KvSession &session, const QString &totalSql, const QString 
 bool WriteStoredSums(KvSession &session, const QString &table, const QString &keyColumn,
                      const QVariant &key, const KvComputeSums &compute, QString *error)
 {
+    const QString lock = rowLockStatement(table, keyColumn, error);
+    if (lock.isEmpty())
+        return false;
     KvUnitOfWork work(session);
-    const KvExecResult locked = session.execute(
-        QStringLiteral("select 1 from %1 where %2 = ? for no key update").arg(table, keyColumn),
-        {key});
+    const KvExecResult locked = session.execute(lock, {key});
     if (!locked.ok) {
         SetReason(error, locked.message);
         return false;
@@ -179,8 +195,9 @@ bool LockRowsInOrder(KvSession &session, const QString &table, const QString &ke
         if (!key.isNull())
             numbers << key.toLongLong();
     }
-    const QString sql =
-        QStringLiteral("select 1 from %1 where %2 = ? for no key update").arg(table, keyColumn);
+    const QString sql = rowLockStatement(table, keyColumn, error);
+    if (sql.isEmpty())
+        return false;
     for (const QVariant &key : ascending(numbers)) {
         const KvExecResult locked = session.execute(sql, {key});
         if (!locked.ok) {

@@ -35,7 +35,7 @@ KvActionSpec DocActionSpec(const char *name, const char *caption, const char *hi
                            int places, std::function<void()> run,
                            std::function<bool()> enabled = {}, const QKeySequence &shortcut = {});
 
-// The action of the spec, owned by owner and acting (its shortcut too) while the focus is
+// The action described by spec, owned by owner and acting (its shortcut too) while the focus is
 // within owner.
 QAction *MakeKvAction(QWidget *owner, const KvActionSpec &spec);
 
