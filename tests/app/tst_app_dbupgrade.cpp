@@ -29,6 +29,7 @@ const char *NoWareWeight = "DROP VIEW zolt.V_WARETYPE CASCADE;"
 const char *NoQualityUnique =
     "ALTER TABLE zolt.INQUALITYCTRL DROP CONSTRAINT UQ_INQUALITYCTRL_ITEM;"
     "CREATE INDEX IX_INQUALITYCTRL_ITEM ON zolt.INQUALITYCTRL (STOREORDERITEM_ID)";
+const char *NoDeliveryLineUnique = "DROP INDEX zolt.UX_DELIVERYAPPLST_LINE";
 
 QString stamps(const TestDatabase &db)
 {
@@ -164,6 +165,8 @@ void TstAppDbUpgrade::upgrade_data()
         << NoWareWeight << true << QList<int>{5, 6, 7} << stamp;
     QTest::newRow("several protocols allowed for one item")
         << NoQualityUnique << true << QList<int>{8} << stamp;
+    QTest::newRow("equal application lines allowed")
+        << NoDeliveryLineUnique << true << QList<int>{9} << stamp;
 }
 
 void TstAppDbUpgrade::upgrade()

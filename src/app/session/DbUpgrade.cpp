@@ -69,6 +69,14 @@ QList<DbUpgradeStep> makeSteps()
              {QStringLiteral("DROP INDEX IF EXISTS zolt.IX_INQUALITYCTRL_ITEM"),
               QStringLiteral("ALTER TABLE zolt.INQUALITYCTRL ADD CONSTRAINT "
                              "UQ_INQUALITYCTRL_ITEM UNIQUE (STOREORDERITEM_ID)")}),
+        // A database holding equal lines stops here with the server's reason: which line
+        // keeps the distribution is for people to decide.
+        step(9, QStringLiteral("202612131700"),
+             QStringLiteral("одна строка заявки на товар, цену, НДС и примечание"),
+             DbUpgradeCheck::IndexMissing(QStringLiteral("UX_DELIVERYAPPLST_LINE")),
+             {QStringLiteral("CREATE UNIQUE INDEX UX_DELIVERYAPPLST_LINE ON zolt.DELIVERYAPPLST "
+                             "(DELIVERYAPPLICATION_ID, WARETYPE_ID, WARECOST, TAX_PERC, "
+                             "SHORTNOTICE) NULLS NOT DISTINCT")}),
         // Later changes of the schema follow here, one entry each, with the next number and
         // the stamp of the change; the schema files get the same change and the stamp in
         // 04_fixed_rows.sql.
