@@ -372,11 +372,11 @@ void TstWarehouseDelivery::storeOrderFromApplication()
              QStringLiteral("1:101:2.50:20:10.00:t 2:103:100.00:20:2.00:t "
                             "3:102:1.25:10:8.00:t"));
     // The order's sum is its items'; the cards hold what they received.
-    QCOMPARE(owner(QStringLiteral("select sum(quantity * purchaseprice) from zolt.storeorderitem "
+    QCOMPARE(owner(QStringLiteral("select sum(quantity * purchaseprice)::text from zolt.storeorderitem "
                                   "where storeorder_id = %1")
                        .arg(order.toInt())),
              QStringLiteral("235.0000"));
-    QCOMPARE(owner(QStringLiteral("select currentquantity from zolt.warecard where "
+    QCOMPARE(owner(QStringLiteral("select currentquantity::text from zolt.warecard where "
                                   "warecard_id = 301")),
              QStringLiteral("25.00"));
     QCOMPARE(owner(QStringLiteral("select concat(storageplace_id, '|', currentquantity) from "
