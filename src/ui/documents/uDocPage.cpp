@@ -6,6 +6,7 @@
 #include "uEnterToTab.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -115,6 +116,12 @@ QWidget *TDocPage::makeField(const THeaderField &f,
         return makeDateEdit(f.name, f.field);
     case TFieldKind::Lookup:
         return makeLookupCombo(f.name, f.field, f.list, f.listKey, f.shown, f.width);
+    case TFieldKind::Check: {
+        auto *box = new QCheckBox(m_header);
+        box->setObjectName(f.name);
+        BindCheckBox(box, m_documents, f.field, 1, 0);
+        return box;
+    }
     case TFieldKind::Picker:
         break;
     }

@@ -57,6 +57,7 @@ enum class TFieldKind {
     Date,     // a date with the calendar, "dd/MM/yyyy"
     Lookup,   // the key field chosen from list by listKey, showing shown
     Picker,   // a lookup with the picker's button (TLookupPickerField)
+    Check,    // a check box: checked stores 1, unchecked 0
 };
 
 // A field of the document's header: its editor (object name, bound field, kind), its label

@@ -51,8 +51,7 @@ void TfrmSelectionWindow::addListsPage(const QString &name, const QString &title
 TKV_DBGridEh *TfrmSelectionWindow::addList(const QString &name, const QString &title,
                                            TKV_ClientDataSet *list, const QList<TColumnEh> &columns)
 {
-    auto *box = new QGroupBox(title);
-    auto *grid = new TKV_DBGridEh(box);
+    auto *grid = new TKV_DBGridEh;
     grid->setObjectName(name);
     grid->setDataSet(list);
     QList<TColumnEh> shown = columns;
@@ -61,16 +60,23 @@ TKV_DBGridEh *TfrmSelectionWindow::addList(const QString &name, const QString &t
     grid->setColumns(shown);
     grid->setReadOnly(true);
     grid->setFooterVisible(HasFooter(columns));
+    addGroup(title, grid);
+    return grid;
+}
+
+QGroupBox *TfrmSelectionWindow::addGroup(const QString &title, QWidget *content)
+{
+    auto *box = new QGroupBox(title);
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(grid, 1);
+    layout->addWidget(content, 1);
     m_splitter->addWidget(box);
-    // The kept sizes apply once every list is in.
+    // The kept sizes apply once every group is in.
     const QVariant sizes =
         TFormPlacement(TFormPlacement::SettingsKey(objectName())).ReadValue(SplitterKey);
     if (sizes.isValid())
         m_splitter->restoreState(sizes.toByteArray());
-    return grid;
+    return box;
 }
 
 TDetailGridPanel *TfrmSelectionWindow::addDetailPage(const QString &name, const QString &title,

@@ -4,6 +4,7 @@
 #include "frmuKvModal.h"
 #include "uDetailGridPanel.h"
 
+class QGroupBox;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -32,6 +33,8 @@ protected:
     // A titled read-only list on the lists page.
     TKV_DBGridEh *addList(const QString &name, const QString &title, TKV_ClientDataSet *list,
                           const QList<TColumnEh> &columns);
+    // A titled group of any content on the lists page (a tree, a list with its buttons).
+    QGroupBox *addGroup(const QString &title, QWidget *content);
     // A page with a detail grid panel.
     TDetailGridPanel *addDetailPage(const QString &name, const QString &title,
                                     const TDetailGridSpec &spec);

@@ -2,6 +2,7 @@
 
 #include "InControlPattern.h"
 #include "KvWindowRegistry.h"
+#include "frmuDeliveryApplication.h"
 #include "frmuGuide.h"
 #include "frmuInQualityCtrl_Pattern.h"
 #include "frmuStoreOrder.h"
@@ -19,6 +20,7 @@ void registerWarehouse()
     KvWindowRegistry::registerCommand(QStringLiteral("actWareCard"),
                                       [] { PickWareCard(QVariant(), false); });
     RegisterSessionWindow<TfrmStoreOrder>(QStringLiteral("TfrmStoreOrder"));
+    RegisterSessionWindow<TfrmDeliveryApplication>(QStringLiteral("TfrmDeliveryApplication"));
     setInControlPatternEditor([](KvSession &session, const QVariant &wareTypeId) {
         EditQualityPattern(session, wareTypeId);
     });
