@@ -786,8 +786,8 @@ SELECT a.id, a.id, pg_temp.demo_day(a.k, a.day), a.supplier, 112, 3, a.state, a.
                (2, 5, 2, 3, 0, 'ГБ 0071244', 'п/п № 42 от ' || to_char(pg_temp.demo_day(5, 2), 'DD.MM.YYYY')),
                (3, 2, 6, 2, 0, 'ГА 4120931', 'п/п № 97 от ' || to_char(pg_temp.demo_day(2, 7), 'DD.MM.YYYY')),
                (4, 2, 7, 3, 0, 'ГБ 0073318', 'п/п № 98 от ' || to_char(pg_temp.demo_day(2, 8), 'DD.MM.YYYY')),
-               (5, 0, 2, 2, 1, NULL, NULL),
-               (6, 0, 3, 3, 1, NULL, 'п/п № 131 от ' || to_char(pg_temp.demo_day(0, 4), 'DD.MM.YYYY')))
+               (5, 0, 2, 2, 1, 'ГА 4121206', 'п/п № 130 от ' || to_char(pg_temp.demo_day(0, 3), 'DD.MM.YYYY')),
+               (6, 0, 3, 3, 1, 'ГБ 0074102', 'п/п № 131 от ' || to_char(pg_temp.demo_day(0, 4), 'DD.MM.YYYY')))
        AS a(id, k, day, supplier, state, add_no, add_info);
 
 -- Lines: the main ware of each sub-kind the application's places need;

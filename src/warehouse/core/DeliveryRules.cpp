@@ -62,7 +62,8 @@ const QStringList DeleteApplicationSql = {
 
 // The application, locked until the unit ends.
 const QString LockApplicationSql = QStringLiteral(
-    "select STATE_SGN, SUPPLIER_ID, CUR_ID, DOC_NO, DOC_DATE from ZOLT.DeliveryApplication "
+    "select STATE_SGN, SUPPLIER_ID, CUR_ID, DOC_NO, to_char(DOC_DATE, 'DD/MM/YYYY') "
+    "from ZOLT.DeliveryApplication "
     "where DeliveryApplication_Id = ? for no key update");
 const QString ApplicationLinesSql = QStringLiteral(
     "select L.DeliveryAppLst_Id, L.WareType_Id, L.WareCost, L.Tax_Perc, "
@@ -388,7 +389,9 @@ bool CreateStoreOrderFromApplication(KvSession &session, const QVariant &applica
     }
     const QVariant supplier = head.value(1);
     const QVariant currency = head.value(2);
-    const QString note = DeliveryOrderNote(head.value(3), head.value(4).toDate());
+    // The date as the user reads it, whatever format the session reads dates in.
+    const QString note = QStringLiteral("Заявка № ") + head.value(3).toString() +
+                         QStringLiteral(" от ") + head.value(4).toString();
     head.finish();
 
     QList<ApplicationLine> lines;
@@ -418,17 +421,4 @@ QString DeliveryLineText(const TKV_ClientDataSet &lines)
 {
     return lines.FieldValue(QStringLiteral("ITEM_NO")).toString() + QLatin1Char(' ') +
            lines.FieldValue(QStringLiteral("L_WareType")).toString();
-}
-
-QString DeliveryApplicationText(const TKV_ClientDataSet &applications)
-{
-    return QStringLiteral("Заявка №") +
-           applications.FieldValue(QStringLiteral("DOC_NO")).toString() + QStringLiteral(" от ") +
-           FormatShortDate(applications.FieldValue(QStringLiteral("DOC_DATE")).toDate());
-}
-
-QString DeliveryOrderNote(const QVariant &number, const QDate &date)
-{
-    return QStringLiteral("Заявка № ") + number.toString() + QStringLiteral(" от ") +
-           FormatShortDate(date);
 }

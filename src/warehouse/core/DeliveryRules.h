@@ -93,8 +93,5 @@ bool CreateStoreOrderFromApplication(KvSession &session, const QVariant &applica
                                      const QDate &receiptDate, const QVariant &storagePlaceId,
                                      QVariant &storeOrderId, QString *error = nullptr);
 
-// The question's text when a line is deleted ("<Item_No> <ware>") and when an application is
-// ("Заявка №<No> от <date>"); the store order's note for an application.
+// The question's text when a line is deleted: "<Item_No> <ware>".
 QString DeliveryLineText(const TKV_ClientDataSet &lines);
-QString DeliveryApplicationText(const TKV_ClientDataSet &applications);
-QString DeliveryOrderNote(const QVariant &number, const QDate &date);
