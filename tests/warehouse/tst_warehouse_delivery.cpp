@@ -158,7 +158,8 @@ void TstWarehouseDelivery::findOrAddLine_data()
         << QStringList{"703:101:2.5:20:Срочно:3", "703:101:2.50:20:Срочно:4.5"}
         << "101|2.50|20|Срочно: 703=7.50";
     QTest::newRow("another object: a second distribution row")
-        << QStringList{"703:101:2.5:20::3", "704:101:2.5:20::2"} << "101|2.50|20|-: 703=3.00 704=2.00";
+        << QStringList{"703:101:2.5:20::3", "704:101:2.5:20::2"}
+        << "101|2.50|20|-: 703=3.00 704=2.00";
     QTest::newRow("another note: a second line")
         << QStringList{"703:101:2.5:20:А:1", "703:101:2.5:20:Б:1"}
         << "101|2.50|20|А: 703=1.00 / 101|2.50|20|Б: 703=1.00";
@@ -169,8 +170,7 @@ void TstWarehouseDelivery::findOrAddLine_data()
         << QStringList{"703:102:1.25:10:Д'Артаньян:2", "703:102:1.25:10:Д'Артаньян:1"}
         << "102|1.25|10|Д'Артаньян: 703=3.00";
     QTest::newRow("blanks around a note, a blank note is none")
-        << QStringList{"703:101:1:0: x :1", "703:101:1:0:x:1", "703:101:1:0:  :1",
-                       "703:101:1:0::1"}
+        << QStringList{"703:101:1:0: x :1", "703:101:1:0:x:1", "703:101:1:0:  :1", "703:101:1:0::1"}
         << "101|1.00|0|x: 703=2.00 / 101|1.00|0|-: 703=2.00";
     QTest::newRow("0 and a negative quantity are booked")
         << QStringList{"703:101:1:0::0", "704:101:1:0::-6"} << "101|1.00|0|-: 703=0.00 704=-6.00";
@@ -187,9 +187,8 @@ void TstWarehouseDelivery::findOrAddLine()
     QCOMPARE(lines801(), lines);
     // The same line is found again, and the sums follow the lines.
     const DeliveryBooking first = booking(bookings.first());
-    const QVariant line =
-        FindOrAddDeliveryLine(m_s->session, 801, first.note, first.taxPercent, first.price,
-                              first.wareTypeId);
+    const QVariant line = FindOrAddDeliveryLine(m_s->session, 801, first.note, first.taxPercent,
+                                                first.price, first.wareTypeId);
     QVERIFY(!line.isNull());
     QCOMPARE(owner(QStringLiteral("select count(*) from zolt.deliveryapplst where "
                                   "deliveryapplst_id = %1 and deliveryapplication_id = 801")
@@ -220,8 +219,7 @@ void TstWarehouseDelivery::twoUsersAddOneLine()
     }));
     const int pid = BackendPid(second);
     std::future<bool> adding = second.post([&](KvSession &s) {
-        secondLine =
-            FindOrAddDeliveryLine(s, 801, QStringLiteral("Срочно"), 20, dec("2.5"), 101);
+        secondLine = FindOrAddDeliveryLine(s, 801, QStringLiteral("Срочно"), 20, dec("2.5"), 101);
         return !secondLine.isNull();
     });
     // The second waits for the first's line, then finds it.
@@ -303,8 +301,7 @@ void TstWarehouseDelivery::deleteLineAndApplication()
         "802), '|', (select count(*) from zolt.deliveryappbyconstrobj where deliveryapplst_id in "
         "(821, 823)))");
     QCOMPARE(owner(whole), QStringLiteral("2|3"));
-    QVERIFY(m_s->exec(
-        QStringLiteral("drop trigger test_refuse on zolt.deliveryapplication")));
+    QVERIFY(m_s->exec(QStringLiteral("drop trigger test_refuse on zolt.deliveryapplication")));
     QVERIFY2(DeleteDeliveryApplication(m_s->session, 802, &error), qPrintable(error));
     QCOMPARE(owner(whole), QStringLiteral("0|0"));
 }
@@ -352,9 +349,9 @@ void TstWarehouseDelivery::storeOrderFromApplication()
 {
     QVariant order;
     QString error;
-    QVERIFY2(CreateStoreOrderFromApplication(m_s->session, 802, QDate(2024, 1, 22), 1, order,
-                                             &error),
-             qPrintable(error));
+    QVERIFY2(
+        CreateStoreOrderFromApplication(m_s->session, 802, QDate(2024, 1, 22), 1, order, &error),
+        qPrintable(error));
     QVERIFY(order.toInt() > 500);
     QCOMPARE(owner(QStringLiteral("select concat_ws('|', storeorder_no, orderdate, supplier_id, "
                                   "storageplace_id, cur_id, notice, ordersum) from "
@@ -362,20 +359,22 @@ void TstWarehouseDelivery::storeOrderFromApplication()
                        .arg(order.toInt())),
              QStringLiteral("13|2024-01-22|5|1|112|Заявка № 6 от 20/01/2024|235.00"));
     // One item per line at its price, tax and quantity, on the card of that price and tax.
-    QCOMPARE(owner(QStringLiteral(
-                 "select string_agg(concat_ws(':', i.item_no, c.waretype_id, i.purchaseprice, "
-                 "i.taxpercent, i.quantity, c.registrationprice = i.purchaseprice and "
-                 "c.taxpercent = i.taxpercent), ' ' order by i.item_no) from zolt.storeorderitem "
-                 "i join zolt.warecard c on c.warecard_id = i.warecard_id where "
-                 "i.storeorder_id = %1")
-                       .arg(order.toInt())),
-             QStringLiteral("1:101:2.50:20:10.00:t 2:103:100.00:20:2.00:t "
-                            "3:102:1.25:10:8.00:t"));
+    QCOMPARE(
+        owner(QStringLiteral(
+                  "select string_agg(concat_ws(':', i.item_no, c.waretype_id, i.purchaseprice, "
+                  "i.taxpercent, i.quantity, c.registrationprice = i.purchaseprice and "
+                  "c.taxpercent = i.taxpercent), ' ' order by i.item_no) from zolt.storeorderitem "
+                  "i join zolt.warecard c on c.warecard_id = i.warecard_id where "
+                  "i.storeorder_id = %1")
+                  .arg(order.toInt())),
+        QStringLiteral("1:101:2.50:20:10.00:t 2:103:100.00:20:2.00:t "
+                       "3:102:1.25:10:8.00:t"));
     // The order's sum is its items'; the cards hold what they received.
-    QCOMPARE(owner(QStringLiteral("select sum(quantity * purchaseprice)::text from zolt.storeorderitem "
-                                  "where storeorder_id = %1")
-                       .arg(order.toInt())),
-             QStringLiteral("235.0000"));
+    QCOMPARE(
+        owner(QStringLiteral("select sum(quantity * purchaseprice)::text from zolt.storeorderitem "
+                             "where storeorder_id = %1")
+                  .arg(order.toInt())),
+        QStringLiteral("235.0000"));
     QCOMPARE(owner(QStringLiteral("select currentquantity::text from zolt.warecard where "
                                   "warecard_id = 301")),
              QStringLiteral("25.00"));
@@ -388,8 +387,8 @@ void TstWarehouseDelivery::storeOrderFromApplication()
 
     // A closed application makes no second order.
     QVariant again;
-    QVERIFY(!CreateStoreOrderFromApplication(m_s->session, 802, QDate(2024, 1, 23), 1, again,
-                                             &error));
+    QVERIFY(
+        !CreateStoreOrderFromApplication(m_s->session, 802, QDate(2024, 1, 23), 1, again, &error));
     QVERIFY(again.isNull());
     QCOMPARE(owner(QStringLiteral("select count(*) from zolt.storeorder")), QStringLiteral("3"));
 }
@@ -398,9 +397,9 @@ void TstWarehouseDelivery::storeOrderFromEmptyApplication()
 {
     QVariant order;
     QString error;
-    QVERIFY2(CreateStoreOrderFromApplication(m_s->session, 801, QDate(2024, 1, 22), 2, order,
-                                             &error),
-             qPrintable(error));
+    QVERIFY2(
+        CreateStoreOrderFromApplication(m_s->session, 801, QDate(2024, 1, 22), 2, order, &error),
+        qPrintable(error));
     QCOMPARE(owner(QStringLiteral("select concat_ws('|', ordersum, storageplace_id, (select "
                                   "count(*) from zolt.storeorderitem i where i.storeorder_id = "
                                   "o.storeorder_id)) from zolt.storeorder o where "
@@ -415,11 +414,12 @@ void TstWarehouseDelivery::storeOrderFromEmptyApplication()
 void TstWarehouseDelivery::storeOrderFailureLeavesNothing_data()
 {
     QTest::addColumn<QString>("refuse");
-    QTest::newRow("the second item") << refusal(QStringLiteral("zolt.storeorderitem"),
-                                                QStringLiteral("new.item_no = 2"));
+    QTest::newRow("the second item")
+        << refusal(QStringLiteral("zolt.storeorderitem"), QStringLiteral("new.item_no = 2"));
     QTest::newRow("the last line's new card")
         << refusal(QStringLiteral("zolt.warecard"), QStringLiteral("new.waretype_id = 102"));
-    QTest::newRow("the order") << refusal(QStringLiteral("zolt.storeorder"), QStringLiteral("true"));
+    QTest::newRow("the order") << refusal(QStringLiteral("zolt.storeorder"),
+                                          QStringLiteral("true"));
 }
 
 void TstWarehouseDelivery::storeOrderFailureLeavesNothing()
@@ -435,8 +435,8 @@ void TstWarehouseDelivery::storeOrderFailureLeavesNothing()
     QCOMPARE(before, QStringLiteral("2|4|3|15.00|1"));
     QVariant order;
     QString error;
-    QVERIFY(!CreateStoreOrderFromApplication(m_s->session, 802, QDate(2024, 1, 22), 1, order,
-                                             &error));
+    QVERIFY(
+        !CreateStoreOrderFromApplication(m_s->session, 802, QDate(2024, 1, 22), 1, order, &error));
     QVERIFY2(error.contains(QStringLiteral("Запрещено проверкой")), qPrintable(error));
     QVERIFY(order.isNull());
     QCOMPARE(owner(state), before);

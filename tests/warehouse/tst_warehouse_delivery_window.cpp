@@ -31,6 +31,7 @@
 #include "frmuStoreOrder.h"
 #include "uPeriodActions.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void attributesReadNumbers();
     void attributesQuantityOnly();
     void storeOrderFromApplication();
+    void documentPageAndLineDelete();
     void demonstrationApplicationPrints();
 
 private:
@@ -120,8 +122,8 @@ TfrmDeliveryApplication *TstWarehouseDeliveryWindow::openWindow()
 
 void TstWarehouseDeliveryWindow::selectionProposesWhatIsStillNeeded()
 {
-    QVERIFY(signIn({WareScratch::NomenclatureFixture, StoreOrderFixture, DeliveryFixture,
-                    DemoConfiguration}));
+    QVERIFY(signIn(
+        {WareScratch::NomenclatureFixture, StoreOrderFixture, DeliveryFixture, DemoConfiguration}));
     TfrmDeliveryApplication *w = openWindow();
     QVERIFY(w);
     QCOMPARE(w->property("helpContext").toInt(), 6400);
@@ -170,18 +172,19 @@ void TstWarehouseDeliveryWindow::selectionProposesWhatIsStillNeeded()
                                     QStringLiteral("Кабель коаксиальный RG-11 -6.00 3.00 0")}));
     const int app = apps->FieldValue(QStringLiteral("DELIVERYAPPLICATION_ID")).toInt();
     QVERIFY(app > 900);
-    QCOMPARE(owner(QStringLiteral(
-                 "select string_agg(concat(l.waretype_id, '|', l.warecost, '|', l.tax_perc, '|', "
-                 "i.constrobject_id, '=', i.warequantity), ' ' order by i.constrobject_id) from "
-                 "zolt.deliveryapplst l join zolt.deliveryappbyconstrobj i on "
-                 "i.deliveryapplst_id = l.deliveryapplst_id where l.deliveryapplication_id = %1")
-                       .arg(app)),
-             QStringLiteral("101|3.00|0|703=6.00 101|3.00|0|704=-6.00"));
+    QCOMPARE(
+        owner(QStringLiteral(
+                  "select string_agg(concat(l.waretype_id, '|', l.warecost, '|', l.tax_perc, '|', "
+                  "i.constrobject_id, '=', i.warequantity), ' ' order by i.constrobject_id) from "
+                  "zolt.deliveryapplst l join zolt.deliveryappbyconstrobj i on "
+                  "i.deliveryapplst_id = l.deliveryapplst_id where l.deliveryapplication_id = %1")
+                  .arg(app)),
+        QStringLiteral("101|3.00|0|703=6.00 101|3.00|0|704=-6.00"));
     // The filled application stays current, its line showing the sum of both.
     QCOMPARE(apps->FieldValue(QStringLiteral("DELIVERYAPPLICATION_ID")).toInt(), app);
-    QCOMPARE(w->data().cdsDeliveryAppLst()->FieldByName(QStringLiteral("RO_SUM_QUANTITY"))
-                 ->AsDecimal(),
-             KvDecimal(0));
+    QCOMPARE(
+        w->data().cdsDeliveryAppLst()->FieldByName(QStringLiteral("RO_SUM_QUANTITY"))->AsDecimal(),
+        KvDecimal(0));
     QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join('\n')));
 }
 
@@ -191,10 +194,18 @@ void TstWarehouseDeliveryWindow::attributesReadNumbers_data()
     QTest::addColumn<QString>("tax");
     QTest::addColumn<QString>("readPrice");
     QTest::addColumn<int>("readTax");
-    QTest::newRow("a comma") << "1,5" << "10" << "1.50" << 10;
-    QTest::newRow("no digit before the point") << ",5" << "18" << "0.50" << 18;
-    QTest::newRow("no digit after the point") << "12." << "20" << "12.00" << 20;
-    QTest::newRow("no number keeps the previous") << "abc" << "x" << "2.50" << 20;
+    QTest::newRow("a comma") << "1,5"
+                             << "10"
+                             << "1.50" << 10;
+    QTest::newRow("no digit before the point") << ",5"
+                                               << "18"
+                                               << "0.50" << 18;
+    QTest::newRow("no digit after the point") << "12."
+                                              << "20"
+                                              << "12.00" << 20;
+    QTest::newRow("no number keeps the previous") << "abc"
+                                                  << "x"
+                                                  << "2.50" << 20;
 }
 
 void TstWarehouseDeliveryWindow::attributesReadNumbers()
@@ -227,17 +238,17 @@ void TstWarehouseDeliveryWindow::attributesQuantityOnly()
         TfrmGetAddWareAttrib d(QStringLiteral("Кабель"), given, mode, {});
         QCOMPARE(d.quantityEdit()->text(), QStringLiteral("-6.00"));
         QVERIFY(d.quantityEdit()->isEnabled());
-        for (QWidget *other : {static_cast<QWidget *>(d.priceEdit()),
-                               static_cast<QWidget *>(d.taxBox()),
-                               static_cast<QWidget *>(d.noteBox())})
+        for (QWidget *other :
+             {static_cast<QWidget *>(d.priceEdit()), static_cast<QWidget *>(d.taxBox()),
+              static_cast<QWidget *>(d.noteBox())})
             QCOMPARE(other->isEnabled(), mode == 0);
     }
 }
 
 void TstWarehouseDeliveryWindow::storeOrderFromApplication()
 {
-    QVERIFY(signIn({WareScratch::NomenclatureFixture, StoreOrderFixture, DeliveryFixture,
-                    DemoConfiguration}));
+    QVERIFY(signIn(
+        {WareScratch::NomenclatureFixture, StoreOrderFixture, DeliveryFixture, DemoConfiguration}));
     TfrmDeliveryApplication *w = openWindow();
     QVERIFY(w);
     QAction *receipt = w->documentAction(QStringLiteral("actNewStoreOrder"));
@@ -260,7 +271,8 @@ void TstWarehouseDeliveryWindow::storeOrderFromApplication()
     });
     receipt->trigger();
     QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join('\n')));
-    const int order = owner(QStringLiteral("select max(storeorder_id) from zolt.storeorder")).toInt();
+    const int order =
+        owner(QStringLiteral("select max(storeorder_id) from zolt.storeorder")).toInt();
     QCOMPARE(owner(QStringLiteral("select concat_ws('|', orderdate, notice, ordersum) from "
                                   "zolt.storeorder where storeorder_id = %1")
                        .arg(order)),
@@ -275,6 +287,40 @@ void TstWarehouseDeliveryWindow::storeOrderFromApplication()
     QCOMPARE(w->data().cdsDeliveryApplication()->FieldValue(QStringLiteral("STATE_SGN")).toInt(),
              0);
     QVERIFY(!receipt->isEnabled());
+}
+
+void TstWarehouseDeliveryWindow::documentPageAndLineDelete()
+{
+    QVERIFY(signIn(
+        {WareScratch::NomenclatureFixture, StoreOrderFixture, DeliveryFixture, DemoConfiguration}));
+    TfrmDeliveryApplication *w = openWindow();
+    QVERIFY(w);
+    QVERIFY(w->LocateDocument(802));
+    w->action(daProperties)->trigger();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Заявка №6"));
+    auto *open = w->findChild<QCheckBox *>(QStringLiteral("chbStateSgn"));
+    QVERIFY(open && open->isChecked());
+    QCOMPARE(w->data().cdsDeliveryAppLst()->RecordCount(), 3);
+    QCOMPARE(w->data().cdsDeliveryAppByConstrObj()->RecordCount(), 2);
+    QCOMPARE(w->data().cdsDeliveryAppByConstrObjWareCard()->RecordCount(), 2);
+
+    // A line is deleted after the question, with its distribution; the sums follow.
+    QAction *del = w->documentAction(QStringLiteral("actDeleteWareItem"));
+    m_prompts->answer(Prompts::No);
+    del->trigger();
+    QCOMPARE(w->data().cdsDeliveryAppLst()->RecordCount(), 3);
+    m_prompts->answer(Prompts::Yes);
+    del->trigger();
+    QCOMPARE(m_prompts->texts(),
+             (QStringList{QStringLiteral("Удалять запись?   1 Кабель коаксиальный RG-11"),
+                          QStringLiteral("Удалять запись?   1 Кабель коаксиальный RG-11")}));
+    QCOMPARE(w->data().cdsDeliveryAppLst()->RecordCount(), 2);
+    QCOMPARE(owner(QStringLiteral("select concat(doc_sum, '|', tax_sum) from "
+                                  "zolt.deliveryapplication where deliveryapplication_id = 802")),
+             QStringLiteral("210.00|41.00"));
+    QCOMPARE(
+        w->data().cdsDeliveryApplication()->FieldByName(QStringLiteral("DOC_SUM"))->AsDecimal(),
+        KvDecimal(210));
 }
 
 void TstWarehouseDeliveryWindow::demonstrationApplicationPrints()
@@ -305,23 +351,23 @@ void TstWarehouseDeliveryWindow::demonstrationApplicationPrints()
         QVERIFY2(text.contains(value.simplified()), qPrintable(value + " in: " + text));
     };
     TKV_ClientDataSet *apps = w->data().cdsDeliveryApplication();
-    for (const char *field : {"DOC_NO", "DOC_DATE", "L_Supplier", "L_SupplierUnn", "L_CurDescr",
-                              "ADD_DOC_NO", "ADD_DOC_INFO", "DOC_SUM", "TAX_SUM", "C_Full_Sum",
-                              "L_MatPerson"})
+    for (const char *field :
+         {"DOC_NO", "DOC_DATE", "L_Supplier", "L_SupplierUnn", "L_CurDescr", "ADD_DOC_NO",
+          "ADD_DOC_INFO", "DOC_SUM", "TAX_SUM", "C_Full_Sum", "L_MatPerson"})
         printed(apps, field);
     TKV_ClientDataSet *cfg = m_dm->cdsMainCFG();
-    for (const char *field : {"L_Company_Name", "L_Company_Unn", "L_Company_AdressStreet",
-                              "L_BankAcc"})
+    for (const char *field :
+         {"L_Company_Name", "L_Company_Unn", "L_Company_AdressStreet", "L_BankAcc"})
         printed(cfg, field);
     TKV_ClientDataSet *lines = w->data().cdsDeliveryAppLst();
     QVERIFY(lines->RecordCount() > 0);
     for (lines->First(); !lines->Eof(); lines->Next()) {
-        for (const char *field : {"L_WareType", "L_Measure", "RO_SUM_QUANTITY", "WARECOST",
-                                  "C_SUM", "C_TAX_SUM", "C_FULL_SUM"})
+        for (const char *field : {"L_WareType", "L_Measure", "RO_SUM_QUANTITY", "WARECOST", "C_SUM",
+                                  "C_TAX_SUM", "C_FULL_SUM"})
             printed(lines, field);
     }
-    const QString words = RoublesInWords(
-        DecimalFromVariant(apps->FieldValue(QStringLiteral("C_Full_Sum"))));
+    const QString words =
+        RoublesInWords(DecimalFromVariant(apps->FieldValue(QStringLiteral("C_Full_Sum"))));
     QVERIFY2(text.contains(words), qPrintable(words + " in: " + text));
 }
 

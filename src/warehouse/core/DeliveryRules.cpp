@@ -61,10 +61,10 @@ const QStringList DeleteApplicationSql = {
 };
 
 // The application, locked until the unit ends.
-const QString LockApplicationSql = QStringLiteral(
-    "select STATE_SGN, SUPPLIER_ID, CUR_ID, DOC_NO, to_char(DOC_DATE, 'DD/MM/YYYY') "
-    "from ZOLT.DeliveryApplication "
-    "where DeliveryApplication_Id = ? for no key update");
+const QString LockApplicationSql =
+    QStringLiteral("select STATE_SGN, SUPPLIER_ID, CUR_ID, DOC_NO, to_char(DOC_DATE, 'DD/MM/YYYY') "
+                   "from ZOLT.DeliveryApplication "
+                   "where DeliveryApplication_Id = ? for no key update");
 const QString ApplicationLinesSql = QStringLiteral(
     "select L.DeliveryAppLst_Id, L.WareType_Id, L.WareCost, L.Tax_Perc, "
     "coalesce(sum(I.WareQuantity), 0) from ZOLT.DeliveryAppLst L "
@@ -108,8 +108,8 @@ bool nextKey(KvSession &session, const char *sequence, qint64 &key, QString *err
     QString message;
     if (NextSequenceValue(session, QString::fromLatin1(sequence), key, &message))
         return true;
-    SetReason(error, message.isEmpty() ? QStringLiteral("Ошибка поиска идентификатора записи")
-                                       : message);
+    SetReason(error,
+              message.isEmpty() ? QStringLiteral("Ошибка поиска идентификатора записи") : message);
     return false;
 }
 
@@ -240,14 +240,15 @@ void CalcDeliveryLine(TKV_ClientDataSet &lines)
     KvField *full = lines.FindField(QStringLiteral("C_FULL_SUM"));
     if (!price || !quantity || !tax || !sum || !taxSum || !full)
         return;
-    const KvDecimal amount = price->IsNull() || quantity->IsNull()
-                                 ? KvDecimal(0)
-                                 : RoundHalfAway(SumDecimals,
-                                                 price->AsDecimal() * quantity->AsDecimal());
+    const KvDecimal amount =
+        price->IsNull() || quantity->IsNull()
+            ? KvDecimal(0)
+            : RoundHalfAway(SumDecimals, price->AsDecimal() * quantity->AsDecimal());
     const KvDecimal taxAmount =
-        tax->IsNull() ? KvDecimal(0)
-                      : RoundHalfAway(SumDecimals, (amount * tax->AsDecimal())
-                                                       .divided(KvDecimal(100), SumDecimals + 4));
+        tax->IsNull()
+            ? KvDecimal(0)
+            : RoundHalfAway(SumDecimals,
+                            (amount * tax->AsDecimal()).divided(KvDecimal(100), SumDecimals + 4));
     sum->setValue(amount);
     taxSum->setValue(taxAmount);
     full->setValue(RoundHalfAway(SumDecimals, amount + taxAmount));
@@ -330,8 +331,8 @@ bool RecalcDeliveryApplicationSums(KvSession &session, const QVariant &applicati
     if (applicationId.isNull() || applicationId.toString().isEmpty())
         return false;
     const auto compute = [&](QList<KvStoredSum> &sums, QString *why) {
-        for (const auto &[column, sql] : {std::pair{"Doc_Sum", &AmountSql},
-                                          std::pair{"Tax_Sum", &TaxSql}}) {
+        for (const auto &[column, sql] :
+             {std::pair{"Doc_Sum", &AmountSql}, std::pair{"Tax_Sum", &TaxSql}}) {
             KvExecResult total;
             if (!exec(session, *sql, {applicationId}, why, &total))
                 return false;
@@ -346,8 +347,7 @@ bool RecalcDeliveryApplicationSums(KvSession &session, const QVariant &applicati
         return true;
     };
     return WriteStoredSums(session, QStringLiteral("ZOLT.DeliveryApplication"),
-                           QStringLiteral("DeliveryApplication_Id"), applicationId, compute,
-                           error);
+                           QStringLiteral("DeliveryApplication_Id"), applicationId, compute, error);
 }
 
 bool DeleteDeliveryLine(KvSession &session, const QVariant &lineId, QString *error)
@@ -361,8 +361,7 @@ bool DeleteDeliveryLine(KvSession &session, const QVariant &lineId, QString *err
            commit(work, session, error);
 }
 
-bool DeleteDeliveryApplication(KvSession &session, const QVariant &applicationId,
-                               QString *error)
+bool DeleteDeliveryApplication(KvSession &session, const QVariant &applicationId, QString *error)
 {
     return RunDeleteCascade(session, DeleteApplicationSql, applicationId, error);
 }
@@ -372,8 +371,8 @@ bool CreateStoreOrderFromApplication(KvSession &session, const QVariant &applica
                                      QVariant &storeOrderId, QString *error)
 {
     if (applicationId.isNull() || !session.isConnected()) {
-        SetReason(error, applicationId.isNull() ? QStringLiteral("Заявка не выбрана")
-                                                : NoConnection);
+        SetReason(error,
+                  applicationId.isNull() ? QStringLiteral("Заявка не выбрана") : NoConnection);
         return false;
     }
     KvUnitOfWork work(session);

@@ -29,9 +29,9 @@ const QString RequiredSql = QStringLiteral(
 const QString SubKindsSql = QStringLiteral(
     "select sk.SubWareKind_Id, sk.WareKind_Id, sk.Descr, sk.Measure_Id, sk.MeasureShortName, "
     "sk.WareKind_Name from ZOLT.V_SubWareKind sk order by sk.DESCR, sk.WareKind_Name");
-const QString WareTypesSql = QStringLiteral(
-    "select waretype_id, warekind_id, waretypename, waretypemark from ZOLT.WareType "
-    "where warekind_id = :warekind_id order by waretypename, waretypemark");
+const QString WareTypesSql =
+    QStringLiteral("select waretype_id, warekind_id, waretypename, waretypemark from ZOLT.WareType "
+                   "where warekind_id = :warekind_id order by waretypename, waretypemark");
 const QString NotesSql = QStringLiteral(
     "select distinct ShortNotice from ZOLT.DeliveryAppLst where ShortNotice is not null "
     "order by ShortNotice");
@@ -63,8 +63,8 @@ TdmDeliveryAppPackage::TdmDeliveryAppPackage(KvSession &session, QObject *parent
                     "SUBWAREKIND_ID", m_subKinds, "SUBWAREKIND_ID", "DESCR", 30);
     required.lookup("L_Measure", "Ед.изм.", KvFieldType::String, "SUBWAREKIND_ID", m_subKinds,
                     "SUBWAREKIND_ID", "MEASURESHORTNAME", 10);
-    KvField *need = m_required->AddCalcField(QStringLiteral("C_REQUIREDQUANTITY"),
-                                             KvFieldType::Decimal);
+    KvField *need =
+        m_required->AddCalcField(QStringLiteral("C_REQUIREDQUANTITY"), KvFieldType::Decimal);
     need->DisplayLabel = QStringLiteral("Треб.");
     need->DisplayFormat = QStringLiteral("### ### ### ### ##0.###");
     m_required->OnCalcFields = [](TKV_ClientDataSet &ds) {
@@ -76,8 +76,8 @@ TdmDeliveryAppPackage::TdmDeliveryAppPackage(KvSession &session, QObject *parent
                            : toInstall->AsDecimal() - issued->AsDecimal());
     };
 
-    m_wareTypes = CreateLookupList(session, "DA_SRequiredPartWareType", WareTypesSql,
-                                   "WARETYPE_ID", this);
+    m_wareTypes =
+        CreateLookupList(session, "DA_SRequiredPartWareType", WareTypesSql, "WARETYPE_ID", this);
     m_wareTypes->setMasterSource(m_required);
     m_wareTypes->setMasterFields(QStringLiteral("WAREKIND_ID"));
     KvListFields wares(m_wareTypes, QuantityFormat);

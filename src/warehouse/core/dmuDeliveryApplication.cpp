@@ -78,13 +78,13 @@ TdmDeliveryApplication::TdmDeliveryApplication(KvSession &session, QObject *pare
     m_currencies = CreateLookupList(session, "CurDescr", CurrenciesSql, "CUR_ID", this);
     m_persons = CreateLookupList(session, "MatPerson", PersonsSql, "PERSON_ID", this);
     m_wares = CreateLookupList(session, "DeliveryWareType", WaresSql, "WARETYPE_ID", this);
-    m_objects = CreateLookupList(session, "DeliveryConstrObject", ObjectsSql, "CONSTROBJECT_ID",
-                                 this);
+    m_objects =
+        CreateLookupList(session, "DeliveryConstrObject", ObjectsSql, "CONSTROBJECT_ID", this);
     defineApplications();
     defineLines();
     defineDistribution();
-    m_stock = CreateLookupList(session, "DeliveryAppByConstrObjWareCard", StockSql, "WARECARD_ID",
-                               this);
+    m_stock =
+        CreateLookupList(session, "DeliveryAppByConstrObjWareCard", StockSql, "WARECARD_ID", this);
     m_stock->setMasterSource(m_lines);
     m_stock->setMasterFields(QStringLiteral("WARETYPE_ID"));
     KvListFields stock(m_stock, SumFormat);
@@ -124,14 +124,14 @@ void TdmDeliveryApplication::defineApplications()
                   "SHORT_NAME", 10);
     fields.lookup("L_MatPerson", "МОЛ", KvFieldType::String, "PERSON_ID", m_persons, "PERSON_ID",
                   "DESCR", 50);
-    KvField *full = m_applications->AddCalcField(QStringLiteral("C_Full_Sum"),
-                                                  KvFieldType::Decimal);
+    KvField *full =
+        m_applications->AddCalcField(QStringLiteral("C_Full_Sum"), KvFieldType::Decimal);
     full->DisplayLabel = QStringLiteral("Сумма");
     full->DisplayFormat = FullSumFormat;
     m_applications->OnCalcFields = [](TKV_ClientDataSet &ds) { CalcDeliveryApplication(ds); };
 
-    UseDocumentListRules(*m_applications, QStringLiteral("DOC_DATE"),
-                         QStringLiteral("P_DATE_FROM"), QStringLiteral("P_DATE_TO"));
+    UseDocumentListRules(*m_applications, QStringLiteral("DOC_DATE"), QStringLiteral("P_DATE_FROM"),
+                         QStringLiteral("P_DATE_TO"));
     m_applications->OnNewRecord = [this](TKV_ClientDataSet &ds) {
         InitNewDeliveryApplication(ds, defaults ? defaults() : DeliveryApplicationDefaults());
     };
@@ -172,10 +172,10 @@ void TdmDeliveryApplication::defineLines()
 
 void TdmDeliveryApplication::defineDistribution()
 {
-    m_distribution = CreateDocumentList(m_session, QStringLiteral("DeliveryAppByConstrObj"),
-                                        DistributionSql,
-                                        QStringLiteral("DELIVERYAPPLST_ID;CONSTROBJECT_ID"),
-                                        QStringLiteral("ZOLT.DeliveryAppByConstrObj"), this);
+    m_distribution =
+        CreateDocumentList(m_session, QStringLiteral("DeliveryAppByConstrObj"), DistributionSql,
+                           QStringLiteral("DELIVERYAPPLST_ID;CONSTROBJECT_ID"),
+                           QStringLiteral("ZOLT.DeliveryAppByConstrObj"), this);
     m_distribution->setMasterSource(m_lines);
     m_distribution->setMasterFields(QStringLiteral("DELIVERYAPPLST_ID"));
     KvListFields fields(m_distribution, SumFormat);

@@ -73,13 +73,13 @@ TfrmDeliveryAppPackage::TfrmDeliveryAppPackage(KvSession &session, TdmDeliveryAp
     m_tree->setColumns({{QStringLiteral("CONSTROBJECT_NAME"), QStringLiteral("Наименование")}});
     addGroup(QStringLiteral("Объекты строительства"), m_tree);
 
-    m_requiredGrid = addList(QStringLiteral("dbgRequiredPart"),
-                             QStringLiteral("Требуемое оборудование"), m_lists->cdsRequiredPart(),
-                             {column("L_SubWareKind", "Наименование оборудования"),
-                              column("SUM_REQUIREDQUANTITY", "Количество|К установке"),
-                              column("SUM_CURRENTQUANTITY", "Количество|Текущее "),
-                              column("C_REQUIREDQUANTITY", "Количество|Треб."),
-                              column("L_Measure", "Ед.изм.")});
+    m_requiredGrid =
+        addList(QStringLiteral("dbgRequiredPart"), QStringLiteral("Требуемое оборудование"),
+                m_lists->cdsRequiredPart(),
+                {column("L_SubWareKind", "Наименование оборудования"),
+                 column("SUM_REQUIREDQUANTITY", "Количество|К установке"),
+                 column("SUM_CURRENTQUANTITY", "Количество|Текущее "),
+                 column("C_REQUIREDQUANTITY", "Количество|Треб."), column("L_Measure", "Ед.изм.")});
     m_requiredGrid->setItemDelegate(new TRequiredRowDelegate(m_requiredGrid));
 
     m_wareGrid = addList(QStringLiteral("dbgWareType"), QStringLiteral("Номенклатура"),
@@ -131,8 +131,8 @@ void TfrmDeliveryAppPackage::addLinesPage()
     lines.buttonRuns = {{nbDelete, [this] { DeleteLine(); }},
                         {nbEdit, [this] { EditLine(); }},
                         {nbRefresh, [this] { m_data.ReopenLines(); }}};
-    TDetailGridPanel *panel = addDetailPage(QStringLiteral("tsDeliveryAppLst"),
-                                            QStringLiteral("Состав заявки"), lines);
+    TDetailGridPanel *panel =
+        addDetailPage(QStringLiteral("tsDeliveryAppLst"), QStringLiteral("Состав заявки"), lines);
     m_linesGrid = panel->grid();
     QStringList hints = TKV_DBNavigator::StandardHints();
     hints.resize(KVNavigateControlCount);

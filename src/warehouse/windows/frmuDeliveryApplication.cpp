@@ -37,7 +37,8 @@ TfrmDeliveryApplication::TfrmDeliveryApplication(KvSession &session, TKV_ClientD
     build(makeView());
     // "Приход на основе заявки" beside the list's own actions, before the period.
     QToolBar *list = listPage()->toolBar();
-    list->insertAction(list->actions().value(4), documentAction(QStringLiteral("actNewStoreOrder")));
+    list->insertAction(list->actions().value(4),
+                       documentAction(QStringLiteral("actNewStoreOrder")));
     setHints();
 }
 
@@ -244,8 +245,8 @@ void TfrmDeliveryApplication::GetAppLst()
         return;
     TKV_DBGridEh *grid = documentPage()->itemsGrid();
     grid->setFooterVisible(false);
-    SelectDeliveryLines(m_session, *m_data,
-                        StoreOrderDefaults::fromConfig(m_config).taxPercent, this);
+    SelectDeliveryLines(m_session, *m_data, StoreOrderDefaults::fromConfig(m_config).taxPercent,
+                        this);
     grid->setFooterVisible(true);
     // The filled application stays current, with its recomputed sums.
     KvBusyCursor busy;

@@ -33,9 +33,8 @@ void readNumber(QLineEdit *edit, KvDecimal &value)
 
 } // namespace
 
-TfrmGetAddWareAttrib::TfrmGetAddWareAttrib(const QString &wareName,
-                                           const TWareAttributes &values, int mode,
-                                           const QStringList &notes, QWidget *parent)
+TfrmGetAddWareAttrib::TfrmGetAddWareAttrib(const QString &wareName, const TWareAttributes &values,
+                                           int mode, const QStringList &notes, QWidget *parent)
     : TfrmKvModal(parent)
     , m_values(values)
 {
@@ -50,8 +49,8 @@ TfrmGetAddWareAttrib::TfrmGetAddWareAttrib(const QString &wareName,
     m_tax = new QComboBox(this);
     m_tax->setObjectName(QStringLiteral("cbxTax"));
     m_tax->setEditable(true);
-    m_tax->addItems({QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("18"),
-                     QStringLiteral("20")});
+    m_tax->addItems(
+        {QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("18"), QStringLiteral("20")});
     m_tax->setEditText(QString::number(values.taxPercent));
     m_note = new QComboBox(this);
     m_note->setObjectName(QStringLiteral("cbxNotice"));

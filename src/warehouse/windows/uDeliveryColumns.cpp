@@ -4,17 +4,16 @@
 
 QList<TColumnEh> DeliveryLineColumns(bool withWeight)
 {
-    QList<TColumnEh> columns{
-        DocColumn("ITEM_NO", fvtCount, "п.№", "№ по порядку"),
-        DocColumn("L_WareType", fvtNon, "Наименование", "Наименование товара"),
-        DocColumn("SHORTNOTICE", fvtNon, "Кр. примечание"),
-        DocColumn("RO_SUM_QUANTITY", fvtNon, "Кол.", "Количество"),
-        DocColumn("L_Measure", fvtNon, "Ед. изм.", "Единица измерения"),
-        DocColumn("WARECOST", fvtNon, "Цена", "Цена поставщика"),
-        MoneyColumn("C_SUM", "Сумма"),
-        MoneyColumn("C_TAX_SUM", "Сумма НДС"),
-        MoneyColumn("C_FULL_SUM", "Сумма с НДС"),
-        TaxColumn("TAX_PERC")};
+    QList<TColumnEh> columns{DocColumn("ITEM_NO", fvtCount, "п.№", "№ по порядку"),
+                             DocColumn("L_WareType", fvtNon, "Наименование", "Наименование товара"),
+                             DocColumn("SHORTNOTICE", fvtNon, "Кр. примечание"),
+                             DocColumn("RO_SUM_QUANTITY", fvtNon, "Кол.", "Количество"),
+                             DocColumn("L_Measure", fvtNon, "Ед. изм.", "Единица измерения"),
+                             DocColumn("WARECOST", fvtNon, "Цена", "Цена поставщика"),
+                             MoneyColumn("C_SUM", "Сумма"),
+                             MoneyColumn("C_TAX_SUM", "Сумма НДС"),
+                             MoneyColumn("C_FULL_SUM", "Сумма с НДС"),
+                             TaxColumn("TAX_PERC")};
     if (withWeight)
         columns << DocColumn("RO_WEIGHT", fvtSum, "Вес");
     return EditableColumns(columns, {QStringLiteral("SHORTNOTICE"), QStringLiteral("WARECOST"),
