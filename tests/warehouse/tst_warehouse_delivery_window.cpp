@@ -11,6 +11,7 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_FormPlacement.h"
+#include "KV_LIB.h"
 #include "KV_SumInWords.h"
 #include "KvWindowRegistry.h"
 #include "PdfText.h"
@@ -339,14 +340,21 @@ void TstWarehouseDeliveryWindow::demonstrationApplicationPrints()
     QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
     auto *preview = sub ? qobject_cast<TfrmReportPreview *>(sub->widget()) : nullptr;
     QVERIFY(preview);
-    const QString pdf = m_dir->filePath(QStringLiteral("application.pdf"));
+    const QString pdf = qEnvironmentVariableIsSet("KORVEL_APPLICATION_PDF")
+                            ? qEnvironmentVariable("KORVEL_APPLICATION_PDF")
+                            : m_dir->filePath(QStringLiteral("application.pdf"));
     QVERIFY(preview->view()->exportPdf(pdf));
     // A word broken at its hyphen at a line's end reads whole again.
     const QString text = pdfText(pdf, QStringLiteral("-raw"))
                              .simplified()
                              .replace(QStringLiteral("- "), QStringLiteral("-"));
+    // Money prints with its kopecks ("22.20"), other values as the field shows them.
     const auto printed = [&text](TKV_ClientDataSet *list, const char *field) {
-        const QString value = list->FieldByName(QString::fromLatin1(field))->DisplayText();
+        const KvField *f = list->FieldByName(QString::fromLatin1(field));
+        const bool money = QByteArray(field).startsWith("C_") || QByteArray(field) == "WARECOST" ||
+                           QByteArray(field).endsWith("_SUM");
+        const QString value =
+            money ? RoundHalfAway(2, f->AsDecimal()).toString() : f->DisplayText();
         QVERIFY2(!value.trimmed().isEmpty(), field);
         QVERIFY2(text.contains(value.simplified()), qPrintable(value + " in: " + text));
     };
