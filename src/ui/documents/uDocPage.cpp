@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -60,8 +61,21 @@ TDocPage::TDocPage(TKV_ClientDataSet *documents, const QList<TDetailGridSpec> &d
     } else if (!m_details.isEmpty()) {
         auto *tabs = new QTabWidget(this);
         tabs->setObjectName(QStringLiteral("pgcDetails"));
-        for (int i = 0; i < m_details.size(); ++i)
-            tabs->addTab(m_details[i], details[i].title);
+        QHash<QString, QSplitter *> pages;
+        for (int i = 0; i < m_details.size(); ++i) {
+            const TDetailGridSpec &spec = details[i];
+            if (spec.page.isEmpty()) {
+                tabs->addTab(m_details[i], spec.title);
+                continue;
+            }
+            QSplitter *&page = pages[spec.page];
+            if (!page) {
+                page = new QSplitter(spec.pageSplit, tabs);
+                page->setObjectName(QStringLiteral("spl") + spec.name);
+                tabs->addTab(page, spec.page);
+            }
+            page->addWidget(m_details[i]);
+        }
         layout->addWidget(tabs, 1);
     }
 }
@@ -115,6 +129,12 @@ QWidget *TDocPage::makeField(const THeaderField &f,
         return makeDateEdit(f.name, f.field);
     case TFieldKind::Lookup:
         return makeLookupCombo(f.name, f.field, f.list, f.listKey, f.shown, f.width);
+    case TFieldKind::Choice: {
+        auto *box = new QComboBox(m_header);
+        box->setObjectName(f.name);
+        BindComboBox(box, m_documents, f.field, f.choices);
+        return box;
+    }
     case TFieldKind::Picker:
         break;
     }

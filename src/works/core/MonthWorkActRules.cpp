@@ -404,7 +404,7 @@ bool DeleteMonthWorkAct(KvSession &session, const QVariant &actId, QString *erro
 QString MonthActGroupsStatement()
 {
     return QStringLiteral("select G.WareGroup_Id, G.WareGroupName, Pr.USER_ID, Pr.PERIOD_FROM, "
-                          "Pr.PERIOD_TO, sum(Ii.Quantity * Ii.ItemCost) as Sum_Value ") +
+                          "Pr.PERIOD_TO, round(sum(Ii.Quantity * Ii.ItemCost), 2) as Sum_Value ") +
            monthWaresFrom(QStringLiteral(":PERIOD_FROM"), QStringLiteral(":PERIOD_TO"),
                           QStringLiteral(":USER_ID")) +
            QStringLiteral("group by G.WareGroup_Id, G.WareGroupName, Pr.USER_ID, "
@@ -420,7 +420,7 @@ QString MonthActWaresStatement()
                "concat(T.WareTypeName, ' ', T.WareTypeMark) as Full_WareName, "
                "Cr.Short_Name as CurShortName, M.ShortName as MeasureShortName, Ii.ItemCost, "
                "C.TaxPercent, sum(Ii.Quantity) as S_Quantity, "
-               "sum(Ii.Quantity * Ii.ItemCost) as Sum_Value ") +
+               "round(sum(Ii.Quantity * Ii.ItemCost), 2) as Sum_Value ") +
            monthWaresFrom(QStringLiteral(":PERIOD_FROM"), QStringLiteral(":PERIOD_TO"),
                           QStringLiteral(":USER_ID")) +
            QStringLiteral("join ZOLT.CurDescr Cr on Cr.Cur_Id = I.Cur_Id "

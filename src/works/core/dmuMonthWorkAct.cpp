@@ -140,6 +140,8 @@ void TdmMonthWorkAct::defineActs()
                   m_waysOfWork, "WAYOFWORK_ID", "DESCR", 30);
     ds->AddCalcField(QStringLiteral("C_PeriodLine"), KvFieldType::String, 30)->DisplayLabel =
         QStringLiteral("Период");
+    ds->AddCalcField(QStringLiteral("C_PeriodEnd"), KvFieldType::Date)->DisplayLabel =
+        QStringLiteral("по");
     addTaxFields(ds, ActSumFormat);
     ds->FindField(QStringLiteral("C_Full_Sum"))->DisplayLabel = QStringLiteral("Общ. сумма");
 
@@ -150,8 +152,11 @@ void TdmMonthWorkAct::defineActs()
     };
     ds->OnCalcFields = [](TKV_ClientDataSet &acts) {
         setTaxSums(acts, "DOC_SUM", "TAX_PRC");
+        const QDate period = acts.FieldValue(QStringLiteral("PERIOD_DATE")).toDate();
         if (KvField *line = acts.FindField(QStringLiteral("C_PeriodLine")))
-            line->setValue(MonthCaption(acts.FieldValue(QStringLiteral("PERIOD_DATE")).toDate()));
+            line->setValue(MonthCaption(period));
+        if (KvField *end = acts.FindField(QStringLiteral("C_PeriodEnd")))
+            end->setValue(period.isValid() ? QVariant(LastDayOfMonth(period)) : QVariant());
     };
     ds->OnFilterRecord = [this](TKV_ClientDataSet &acts) {
         const bool closed = acts.FieldValue(QStringLiteral("RO_ACT_SGN")).toString() !=
@@ -181,12 +186,21 @@ void TdmMonthWorkAct::defineLines()
         true;
     fields.lookup("L_ExpenseDescr", "Вид затрат", KvFieldType::String, "EXPENSEDESCR_ID",
                   m_expenseKinds, "EXPENSEDESCR_ID", "DESCR", 40);
+    ds->AddCalcField(QStringLiteral("C_TaxSgnText"), KvFieldType::String, 3)->DisplayLabel =
+        QStringLiteral("Вкл. в св. акт");
     addTaxFields(ds, ActSumFormat);
     UseItemSaving(*ds, m_acts, ExpenseLineSteps());
     ds->OnNewRecord = [this](TKV_ClientDataSet &lines) {
         InitNewExpenseLine(lines, m_acts->FieldValue(QStringLiteral("MONTHWORKACT_ID")));
     };
-    ds->OnCalcFields = [](TKV_ClientDataSet &lines) { setTaxSums(lines, "EXPENSESUM", "TAX_PRC"); };
+    ds->OnCalcFields = [](TKV_ClientDataSet &lines) {
+        setTaxSums(lines, "EXPENSESUM", "TAX_PRC");
+        const QVariant included = lines.FieldValue(QStringLiteral("TAXSGN"));
+        if (KvField *text = lines.FindField(QStringLiteral("C_TaxSgnText")))
+            text->setValue(included.isNull() ? QString()
+                                             : included.toInt() == 1 ? QStringLiteral("да")
+                                                                     : QStringLiteral("нет"));
+    };
     // A new wage line brings its deductions once it is saved.
     ds->BeforePost.add([this](TKV_ClientDataSet &lines) {
         m_newLineDeductions.clear();
@@ -296,14 +310,13 @@ void TdmMonthWorkAct::setClosedFilter(int kind)
     }
 }
 
-bool TdmMonthWorkAct::ActHasObject()
+bool TdmMonthWorkAct::ActComplete() const
 {
-    if (!m_acts->Active())
+    const bool inserting = m_acts->State() == KvDataSetState::Insert;
+    if (!m_acts->Active() || (m_acts->IsEmpty() && !inserting))
         return true;
     const QVariant object = m_acts->FieldValue(QStringLiteral("CONSTROBJECT_ID"));
-    if (object.isNull() || object.toLongLong() == 0)
-        return false;
-    return !IsEditing(m_acts) || m_acts->Post();
+    return !object.isNull() && object.toLongLong() != 0;
 }
 
 bool TdmMonthWorkAct::SetActObject(const QVariant &objectId)
@@ -345,7 +358,7 @@ bool TdmMonthWorkAct::RefreshMaterials()
         m_session.signedInUserId(), &error);
     if (!ok)
         ShowError(QStringLiteral("Материалы не пересчитаны: ") + error);
-    RefetchLines();
+    RefetchAct();
     return ok;
 }
 
@@ -392,6 +405,23 @@ bool TdmMonthWorkAct::DeleteCurrentLine()
     const bool deleted = m_lines->Delete() && m_lines->Lookup(keyField, line, keyField).isNull();
     RefetchLines();
     return deleted;
+}
+
+void TdmMonthWorkAct::RefetchAct()
+{
+    if (!m_acts->Active() || IsEditing(m_acts) || m_acts->ChangeCount() > 0) {
+        RefetchLines();
+        return;
+    }
+    const QString keyField = QStringLiteral("MONTHWORKACT_ID");
+    const QVariant act = m_acts->FieldValue(keyField);
+    const QVariant line = m_lines->FieldValue(QStringLiteral("EXPENSELST_ID"));
+    m_acts->Refresh();
+    if (!act.isNull())
+        m_acts->Locate(keyField, act);
+    if (m_lines->Active() && !line.isNull())
+        m_lines->Locate(QStringLiteral("EXPENSELST_ID"), line);
+    RefetchLines();
 }
 
 void TdmMonthWorkAct::RefetchLines()

@@ -15,10 +15,11 @@ class TKV_ClientDataSet;
 //
 // - cdsMonthWorkAct: the acts whose period (PERIOD_DATE) lies in the working period, with
 //   RO_ACT_SGN "0" for an act no summary act has gathered, the object, companies,
-//   representatives, kind and way of work looked up, the month's caption (C_PeriodLine) and
-//   the tax and full sums (C_Tax_Sum, C_Full_Sum);
+//   representatives, kind and way of work looked up, the month's caption (C_PeriodLine),
+//   its last day (C_PeriodEnd) and the tax and full sums (C_Tax_Sum, C_Full_Sum);
 // - cdsExpenseLst: the expense lines of the current act with their deductions' stored total
-//   (C_PERCDEDUCTION_SUM), the kind of expense looked up, tax and full sums;
+//   (C_PERCDEDUCTION_SUM), the kind of expense looked up, tax and full sums and the flag of
+//   the summary act as text (C_TaxSgnText);
 // - cdsPercDeductionLst: the deductions of the current line with their percent
 //   (RO_MAINPERCENT) and the sum in whole units (C_SUM);
 // - cdsMonthWorkActWareGroup and cdsMonthWorkActWareSumLst: the ware groups of the act's month
@@ -61,9 +62,9 @@ public:
     void setClosedFilter(int kind);
     int closedFilter() const { return m_filter; }
 
-    // Whether the current act has its object: false while the acts are open and the object is
-    // 0. A pending edit of the act is posted when it has one.
-    bool ActHasObject();
+    // Whether the current act may get lines: it has an object (not 0), or there is no act
+    // at all and none is being inserted.
+    bool ActComplete() const;
     // Sets the act's object (edit or insert state); refetches the objects when it is new.
     bool SetActObject(const QVariant &objectId);
 
@@ -71,7 +72,7 @@ public:
     // the same rows; the user is told why when it fails.
     bool CheckMonthActTotal();
     // The materials line of the current act recomputed from its month's invoices, then the
-    // lists fetched again; the user is told why when it fails.
+    // act and its lines fetched again; the user is told why when it fails.
     bool RefreshMaterials();
     // Opens the group and ware lists for the current act's month (closed first).
     bool OpenMaterials();
@@ -83,8 +84,10 @@ public:
     // Deletes the current line through the list (its saving recomputes).
     bool DeleteCurrentLine();
 
-    // Fetches the lines and deductions again, keeping the current line.
+    // Fetches the lines and deductions again, keeping the current line; RefetchAct the act
+    // (its stored sum) first, unless it is being edited.
     void RefetchLines();
+    void RefetchAct();
 
 private:
     void defineActs();
