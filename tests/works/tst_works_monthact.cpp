@@ -117,7 +117,8 @@ bool TstWorksMonthAct::addLine(const QString &line, const QList<int> &deductions
 {
     TKV_ClientDataSet *lines = m_dm->cdsExpenseLst();
     const QString value = line.section(QLatin1Char(':'), 0, 0);
-    if (!lines->Append() || !lines->FieldByName(QStringLiteral("EXPENSEDESCR_ID"))->setValue(kind) ||
+    if (!lines->Append() ||
+        !lines->FieldByName(QStringLiteral("EXPENSEDESCR_ID"))->setValue(kind) ||
         !lines->FieldByName(QStringLiteral("EXPENSESUM"))
              ->setValue(value.isEmpty() ? QVariant()
                                         : QVariant::fromValue(KvDecimal::fromString(value))) ||
@@ -144,14 +145,22 @@ void TstWorksMonthAct::sumsOfLinesAndDeductions_data()
     QTest::addColumn<QString>("deduction"); // its "shown|stored"
 
     QTest::newRow("1000 at 20 % with 1 %, 500 at 0 %")
-        << QStringList{"1000.00:20:11", "500.00:0:0"} << "1510" << "302|1812" << "200|1200"
+        << QStringList{"1000.00:20:11", "500.00:0:0"} << "1510"
+        << "302|1812"
+        << "200|1200"
         << "10|10";
-    QTest::newRow("12.5 % of 3.00 shows 0, stores 0.38")
-        << QStringList{"3.00:20:12"} << "3" << "0.6|3.6" << "0.6|3.6" << "0|0.38";
-    QTest::newRow("a half unit rounds away from zero")
-        << QStringList{"4.00:10:12"} << "5" << "1|6" << "0.4|4.4" << "1|0.5";
-    QTest::newRow("a line without sum gives a deduction of 0")
-        << QStringList{":20:12"} << "0" << "0|0" << "0|0" << "0|0";
+    QTest::newRow("12.5 % of 3.00 shows 0, stores 0.38") << QStringList{"3.00:20:12"} << "3"
+                                                         << "0.6|3.6"
+                                                         << "0.6|3.6"
+                                                         << "0|0.38";
+    QTest::newRow("a half unit rounds away from zero") << QStringList{"4.00:10:12"} << "5"
+                                                       << "1|6"
+                                                       << "0.4|4.4"
+                                                       << "1|0.5";
+    QTest::newRow("a line without sum gives a deduction of 0") << QStringList{":20:12"} << "0"
+                                                               << "0|0"
+                                                               << "0|0"
+                                                               << "0|0";
 }
 
 void TstWorksMonthAct::sumsOfLinesAndDeductions()
@@ -246,11 +255,15 @@ void TstWorksMonthAct::materialsLineFromTheMonthsInvoices_data()
     QTest::addColumn<QString>("docSum");
 
     // Materials and equipment of February both count; March's issue does not.
-    QTest::newRow("two groups in the month") << 951 << 1 << "1:113.75" << "1:13.75 2:100.00"
+    QTest::newRow("two groups in the month") << 951 << 1 << "1:113.75"
+                                             << "1:13.75 2:100.00"
                                              << "113.75";
-    QTest::newRow("run again, still one line") << 951 << 2 << "1:113.75" << "1:13.75 2:100.00"
+    QTest::newRow("run again, still one line") << 951 << 2 << "1:113.75"
+                                               << "1:13.75 2:100.00"
                                                << "113.75";
-    QTest::newRow("no invoices in the month") << 952 << 1 << "" << "" << "0";
+    QTest::newRow("no invoices in the month") << 952 << 1 << ""
+                                              << ""
+                                              << "0";
 }
 
 void TstWorksMonthAct::materialsLineFromTheMonthsInvoices()
@@ -329,13 +342,15 @@ void TstWorksMonthAct::deleteAct()
 {
     QFETCH(int, act);
     QFETCH(QString, refusal);
-    const QString rows = QStringLiteral(
-        "select concat_ws('|', (select count(*) from zolt.monthworkact where monthworkact_id = "
-        "%1), (select count(*) from zolt.expenselst where monthworkact_id = %1), (select "
-        "count(*) from zolt.wareexpenselst w join zolt.expenselst e using (expenselst_id) where "
-        "e.monthworkact_id = %1), (select count(*) from zolt.percdeductionlst l join "
-        "zolt.expenselst e using (expenselst_id) where e.monthworkact_id = %1))")
-                             .arg(act);
+    const QString rows =
+        QStringLiteral(
+            "select concat_ws('|', (select count(*) from zolt.monthworkact where monthworkact_id = "
+            "%1), (select count(*) from zolt.expenselst where monthworkact_id = %1), (select "
+            "count(*) from zolt.wareexpenselst w join zolt.expenselst e using (expenselst_id) "
+            "where "
+            "e.monthworkact_id = %1), (select count(*) from zolt.percdeductionlst l join "
+            "zolt.expenselst e using (expenselst_id) where e.monthworkact_id = %1))")
+            .arg(act);
     const QString before = stored(rows);
     QString error;
     QCOMPARE(DeleteMonthWorkAct(m_db->session, act, &error), refusal.isEmpty());

@@ -111,8 +111,8 @@ TfrmMonthWorkAct *TstWorksMonthActWindow::openWindow()
 
 void TstWorksMonthActWindow::roadOfOneAct()
 {
-    QVERIFY(signIn({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture,
-                    ExtraKinds, MonthActFixture, DemoConfiguration}));
+    QVERIFY(signIn({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, ExtraKinds,
+                    MonthActFixture, DemoConfiguration}));
     TfrmMonthWorkAct *w = openWindow();
     QVERIFY(w);
     QCOMPARE(w->property("helpContext").toInt(), 7500);
@@ -153,6 +153,17 @@ void TstWorksMonthActWindow::roadOfOneAct()
     QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join('\n')));
     QCOMPARE(lines->State(), KvDataSetState::Insert);
     QVERIFY(setField(lines, "EXPENSEDESCR_ID", 2));
+    // A sum that is no number is refused by the grid's editor.
+    TKV_DBGridEh *grid = w->documentPage()->itemsGrid();
+    const QModelIndex sumCell = grid->model()->index(grid->currentIndex().row(),
+                                                     grid->columnOf(QStringLiteral("EXPENSESUM")));
+    QVERIFY(!grid->model()->setData(sumCell, QStringLiteral("тысяча"), Qt::EditRole));
+    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral(
+                                     "В поле «Сумма» нужно ввести число: «тысяча» не подходит.")});
+    m_prompts->clear();
+    QVERIFY(grid->model()->setData(sumCell, QStringLiteral("999.5"), Qt::EditRole));
+    QCOMPARE(lines->FieldByName(QStringLiteral("EXPENSESUM"))->DisplayText(),
+             QStringLiteral("999.5"));
     QVERIFY(setField(lines, "EXPENSESUM", QVariant::fromValue(KvDecimal(1000))));
     QVERIFY(setField(lines, "TAX_PRC", 0));
     QVERIFY(setField(lines, "TAXSGN", 1));
@@ -168,7 +179,6 @@ void TstWorksMonthActWindow::roadOfOneAct()
     QCOMPARE(owner(QStringLiteral("select concat_ws('|', to_char(period_date, 'DD/MM/YYYY'), "
                                   "doc_sum) from zolt.monthworkact where docno = 6")),
              QStringLiteral("01/02/2024|1846.00"));
-    TKV_DBGridEh *grid = w->documentPage()->itemsGrid();
     QCOMPARE(grid->footerText(QStringLiteral("C_Tax_Sum")), QStringLiteral("100"));
 
     // "Раздел материалов": the month's materials and equipment, the line that carries both.
@@ -186,15 +196,24 @@ void TstWorksMonthActWindow::roadOfOneAct()
     const QString text =
         printedText(w, m_main->mdiArea(), m_dir->filePath(QStringLiteral("act.pdf")));
     for (const QString &expected :
-         {QStringLiteral("АКТ"), QStringLiteral("Форма С-2 (КС-2)"), QStringLiteral("ул. Советская"),
-          QStringLiteral("ЗАО \"Кабельные системы\""), QStringLiteral("Февраль 2024 г."),
-          QStringLiteral("01/02/2024"), QStringLiteral("29/02/2024"),
-          QStringLiteral("Заработная плата"), QStringLiteral("Отчисления в ФСЗН, 34 % 340"),
+         {QStringLiteral("АКТ"),
+          QStringLiteral("Форма С-2 (КС-2)"),
+          QStringLiteral("ул. Советская"),
+          QStringLiteral("ЗАО \"Кабельные системы\""),
+          QStringLiteral("Февраль 2024 г."),
+          QStringLiteral("01/02/2024"),
+          QStringLiteral("29/02/2024"),
+          QStringLiteral("Заработная плата"),
+          QStringLiteral("Отчисления в ФСЗН, 34 % 340"),
           QStringLiteral("Транспортные расходы 20 500.00 100.00 600.00 нет"),
-          QStringLiteral("113.75"), QStringLiteral("Итого по акту 1959.75"),
-          QStringLiteral("НДС 20 % 391.95"), QStringLiteral("Всего с НДС 2351.70"),
-          QStringLiteral("Оборудование 100.00"), QStringLiteral("Усилитель домовой УД-30"),
-          QStringLiteral("Кабель коаксиальный RG-11"), QStringLiteral("Ковалев А.П."),
+          QStringLiteral("113.75"),
+          QStringLiteral("Итого по акту 1959.75"),
+          QStringLiteral("НДС 20 % 391.95"),
+          QStringLiteral("Всего с НДС 2351.70"),
+          QStringLiteral("Оборудование 100.00"),
+          QStringLiteral("Усилитель домовой УД-30"),
+          QStringLiteral("Кабель коаксиальный RG-11"),
+          QStringLiteral("Ковалев А.П."),
           QStringLiteral("Лапицкая Е.В."),
           RoublesInWords(KvDecimal::fromString(QStringLiteral("2351.70")))})
         QVERIFY2(text.contains(expected), qPrintable(expected + " in: " + text));
@@ -230,8 +249,8 @@ void TstWorksMonthActWindow::listFilters()
 {
     QFETCH(int, filter);
     QFETCH(QStringList, numbers);
-    QVERIFY(signIn({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture,
-                    ExtraKinds, MonthActFixture, DemoConfiguration}));
+    QVERIFY(signIn({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, ExtraKinds,
+                    MonthActFixture, DemoConfiguration}));
     TfrmMonthWorkAct *w = openWindow();
     QVERIFY(w);
     w->findChild<QComboBox *>(QStringLiteral("cbxFilter"))->setCurrentIndex(filter);
@@ -265,8 +284,8 @@ void TstWorksMonthActWindow::demonstrationActPrints()
     const QString pdf = qEnvironmentVariableIsSet("KORVEL_MONTHACT_PDF")
                             ? qEnvironmentVariable("KORVEL_MONTHACT_PDF")
                             : m_dir->filePath(QStringLiteral("demo.pdf"));
-    const QString text = printedText(w, m_main->mdiArea(), pdf).replace(QStringLiteral("- "),
-                                                                        QStringLiteral("-"));
+    const QString text =
+        printedText(w, m_main->mdiArea(), pdf).replace(QStringLiteral("- "), QStringLiteral("-"));
     QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join('\n')));
     TKV_ClientDataSet *acts = w->data().cdsMonthWorkAct();
     // Every value of the header is filled and printed.
@@ -288,8 +307,8 @@ void TstWorksMonthActWindow::demonstrationActPrints()
     QVERIFY2(text.contains(QStringLiteral("Отчисления в ФСЗН")), qPrintable(text));
     QVERIFY(w->data().cdsWareGroup()->RecordCount() > 0);
     QVERIFY2(!text.contains(QStringLiteral("не отпускались")), qPrintable(text));
-    const QString words = RoublesInWords(
-        DecimalFromVariant(acts->FieldValue(QStringLiteral("C_Full_Sum"))));
+    const QString words =
+        RoublesInWords(DecimalFromVariant(acts->FieldValue(QStringLiteral("C_Full_Sum"))));
     QVERIFY2(text.contains(words), qPrintable(words + " in: " + text));
 }
 

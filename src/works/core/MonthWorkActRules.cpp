@@ -85,8 +85,7 @@ QVariant keyOf(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text.toLongLong());
 }
 
-bool recalcDeductions(KvSession &session, const QString &where, const QVariant &key,
-                      QString *error)
+bool recalcDeductions(KvSession &session, const QString &where, const QVariant &key, QString *error)
 {
     return !failed(session.execute(DeductionSumsSql.arg(where), {key}), error);
 }
@@ -159,9 +158,9 @@ bool InitNewExpenseLine(TKV_ClientDataSet &lines, const QVariant &actId)
     if (!session ||
         !AssignNextId(lines, QStringLiteral("EXPENSELST_ID"), QStringLiteral("ExpenseLst_Id_Seq")))
         return false;
-    const qint64 number = NextNumber(*session, QStringLiteral("ExpenseLstNo"),
-                                     QStringLiteral("ZOLT.ExpenseLst"),
-                                     QStringLiteral("where MonthWorkAct_Id = ?"), {actId});
+    const qint64 number =
+        NextNumber(*session, QStringLiteral("ExpenseLstNo"), QStringLiteral("ZOLT.ExpenseLst"),
+                   QStringLiteral("where MonthWorkAct_Id = ?"), {actId});
     return SetFieldValue(lines, "MONTHWORKACT_ID", actId) &&
            SetFieldValue(lines, "EXPENSEDESCR_ID", 0) &&
            SetFieldValue(lines, "EXPENSESUM", QVariant::fromValue(KvDecimal(0))) &&
@@ -240,8 +239,7 @@ bool AddLineDeductions(KvSession &session, const QVariant &lineId,
     for (const QVariant &kind : deductionKinds) {
         qint64 key = 0;
         QString message;
-        if (!NextSequenceValue(session, QStringLiteral("PercDeductionLst_Id_Seq"), key,
-                               &message)) {
+        if (!NextSequenceValue(session, QStringLiteral("PercDeductionLst_Id_Seq"), key, &message)) {
             SetReason(error, message.isEmpty()
                                  ? QStringLiteral("Ошибка поиска идентификатора записи")
                                  : message);
@@ -284,10 +282,8 @@ bool RefreshMaterialsLine(KvSession &session, const QVariant &actId, int userId,
     }
     const QVariantList month{from, LastDayOfMonth(from), userId};
     const QString groups = groupSumsSql();
-    const KvExecResult total =
-        session.execute(QStringLiteral("select sum(S.SumValue) from (") + groups +
-                            QStringLiteral(") S"),
-                        month);
+    const KvExecResult total = session.execute(
+        QStringLiteral("select sum(S.SumValue) from (") + groups + QStringLiteral(") S"), month);
     if (failed(total, error))
         return false;
     const bool anyWares = !total.firstValue.isEmpty();
@@ -350,8 +346,7 @@ bool RefreshMaterialsLine(KvSession &session, const QVariant &actId, int userId,
                    error))
             return false;
     }
-    if (!RecalcActDeductionSums(session, actId, error) ||
-        !RecalcMonthActSum(session, actId, error))
+    if (!RecalcActDeductionSums(session, actId, error) || !RecalcMonthActSum(session, actId, error))
         return false;
     if (!work.commit()) {
         SetReason(error, session.lastCommitError());

@@ -70,11 +70,9 @@ bool RecalcMonthActSum(KvSession &session, const QVariant &actId, QString *error
 
 // The stored two-decimal sum of one deduction: its line's sum (an empty one counts as 0)
 // times its percent / 100, rounded half away to two decimals; written only when it differs.
-bool RecalcDeductionSum(KvSession &session, const QVariant &deductionId,
-                        QString *error = nullptr);
+bool RecalcDeductionSum(KvSession &session, const QVariant &deductionId, QString *error = nullptr);
 // The same for every deduction of a line, and of every line of an act.
-bool RecalcLineDeductionSums(KvSession &session, const QVariant &lineId,
-                             QString *error = nullptr);
+bool RecalcLineDeductionSums(KvSession &session, const QVariant &lineId, QString *error = nullptr);
 bool RecalcActDeductionSums(KvSession &session, const QVariant &actId, QString *error = nullptr);
 
 // The recomputations a line's change calls for: its deductions' stored sums, then its act's

@@ -40,8 +40,8 @@ const QString ObjectsSql = QStringLiteral(
 const QString CompaniesSql = QStringLiteral(
     "select COMPANY_ID, COMPANY_NAME, UNN, concat_ws(' ', ADRESS_STREET, ADRESS_BOX) as ADDRESS "
     "from ZOLT.COMPANY where COMPANY_ID <> 0 order by COMPANY_NAME");
-const QString PersonsSql = QStringLiteral(
-    "select PERSON_ID, COMPANY_ID, PERSNAME from ZOLT.PERSONNEL order by PERSNAME");
+const QString PersonsSql =
+    QStringLiteral("select PERSON_ID, COMPANY_ID, PERSNAME from ZOLT.PERSONNEL order by PERSNAME");
 const QString KindsOfWorkSql =
     QStringLiteral("select KINDOFWORK_ID, DESCR from ZOLT.KINDOFWORK order by DESCR");
 const QString WaysOfWorkSql =
@@ -110,9 +110,9 @@ void TdmMonthWorkAct::defineActs()
     m_acts->DataProvider()->addDerivedField(QStringLiteral("DOC_SUM"));
     TKV_ClientDataSet *ds = m_acts;
     KvListFields fields(ds, ActSumFormat);
-    for (const char *key : {"MONTHWORKACT_ID", "KINDOFWORK_ID", "WAYOFWORK_ID", "CONSTROBJECT_ID",
-                            "CUSTOMERCOMP_ID", "CONTRACTORCOMP_ID", "CUSTOMERPERSON_ID",
-                            "CONTRACTORPERSON_ID"})
+    for (const char *key :
+         {"MONTHWORKACT_ID", "KINDOFWORK_ID", "WAYOFWORK_ID", "CONSTROBJECT_ID", "CUSTOMERCOMP_ID",
+          "CONTRACTORCOMP_ID", "CUSTOMERPERSON_ID", "CONTRACTORPERSON_ID"})
         fields.data(key, KvFieldType::Integer);
     fields.data("ACT_DATE", KvFieldType::Date, "Дата");
     fields.data("PERIOD_DATE", KvFieldType::Date, "Период");
@@ -126,8 +126,8 @@ void TdmMonthWorkAct::defineActs()
                   "COMPANY_ID", "COMPANY_NAME", 30);
     fields.lookup("L_ContractorName", "Подрядчик", KvFieldType::String, "CONTRACTORCOMP_ID",
                   m_companies, "COMPANY_ID", "COMPANY_NAME", 30);
-    fields.lookup("L_CustomerAddress", nullptr, KvFieldType::String, "CUSTOMERCOMP_ID",
-                  m_companies, "COMPANY_ID", "ADDRESS", 101);
+    fields.lookup("L_CustomerAddress", nullptr, KvFieldType::String, "CUSTOMERCOMP_ID", m_companies,
+                  "COMPANY_ID", "ADDRESS", 101);
     fields.lookup("L_ContractorAddress", nullptr, KvFieldType::String, "CONTRACTORCOMP_ID",
                   m_companies, "COMPANY_ID", "ADDRESS", 101);
     fields.lookup("L_CustomerPerson", "Предст. з.", KvFieldType::String, "CUSTOMERPERSON_ID",
@@ -136,8 +136,8 @@ void TdmMonthWorkAct::defineActs()
                   m_persons, "PERSON_ID", "PERSNAME", 30);
     fields.lookup("L_KindOfWork", "Вид работ", KvFieldType::String, "KINDOFWORK_ID", m_kindsOfWork,
                   "KINDOFWORK_ID", "DESCR", 30);
-    fields.lookup("L_WayOfWork", "Способ работ", KvFieldType::String, "WAYOFWORK_ID",
-                  m_waysOfWork, "WAYOFWORK_ID", "DESCR", 30);
+    fields.lookup("L_WayOfWork", "Способ работ", KvFieldType::String, "WAYOFWORK_ID", m_waysOfWork,
+                  "WAYOFWORK_ID", "DESCR", 30);
     ds->AddCalcField(QStringLiteral("C_PeriodLine"), KvFieldType::String, 30)->DisplayLabel =
         QStringLiteral("Период");
     ds->AddCalcField(QStringLiteral("C_PeriodEnd"), KvFieldType::Date)->DisplayLabel =
@@ -159,8 +159,8 @@ void TdmMonthWorkAct::defineActs()
             end->setValue(period.isValid() ? QVariant(LastDayOfMonth(period)) : QVariant());
     };
     ds->OnFilterRecord = [this](TKV_ClientDataSet &acts) {
-        const bool closed = acts.FieldValue(QStringLiteral("RO_ACT_SGN")).toString() !=
-                            QLatin1String("0");
+        const bool closed =
+            acts.FieldValue(QStringLiteral("RO_ACT_SGN")).toString() != QLatin1String("0");
         return m_filter == 0 || (m_filter == 1) == closed;
     };
 }
@@ -197,9 +197,9 @@ void TdmMonthWorkAct::defineLines()
         setTaxSums(lines, "EXPENSESUM", "TAX_PRC");
         const QVariant included = lines.FieldValue(QStringLiteral("TAXSGN"));
         if (KvField *text = lines.FindField(QStringLiteral("C_TaxSgnText")))
-            text->setValue(included.isNull() ? QString()
-                                             : included.toInt() == 1 ? QStringLiteral("да")
-                                                                     : QStringLiteral("нет"));
+            text->setValue(included.isNull()       ? QString()
+                           : included.toInt() == 1 ? QStringLiteral("да")
+                                                   : QStringLiteral("нет"));
     };
     // A new wage line brings its deductions once it is saved.
     ds->BeforePost.add([this](TKV_ClientDataSet &lines) {
@@ -336,9 +336,8 @@ bool TdmMonthWorkAct::CheckMonthActTotal()
         return false;
     KvBusyCursor busy;
     QString error;
-    const bool ok = RecalcMonthActSum(m_session, m_acts->FieldValue(
-                                                     QStringLiteral("MONTHWORKACT_ID")),
-                                      &error) &&
+    const bool ok = RecalcMonthActSum(
+                        m_session, m_acts->FieldValue(QStringLiteral("MONTHWORKACT_ID")), &error) &&
                     m_session.CommitWork();
     if (!ok)
         ShowError(QStringLiteral("Сумма акта не пересчитана: ") + error);
@@ -353,9 +352,9 @@ bool TdmMonthWorkAct::RefreshMaterials()
     if ((IsEditing(m_acts) && !m_acts->Post()) || (IsEditing(m_lines) && !m_lines->Post()))
         return false;
     QString error;
-    const bool ok = ::RefreshMaterialsLine(
-        m_session, m_acts->FieldValue(QStringLiteral("MONTHWORKACT_ID")),
-        m_session.signedInUserId(), &error);
+    const bool ok =
+        ::RefreshMaterialsLine(m_session, m_acts->FieldValue(QStringLiteral("MONTHWORKACT_ID")),
+                               m_session.signedInUserId(), &error);
     if (!ok)
         ShowError(QStringLiteral("Материалы не пересчитаны: ") + error);
     RefetchAct();

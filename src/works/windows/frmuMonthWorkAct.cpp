@@ -60,8 +60,8 @@ TColumnEh keyColumn(const char *field, const char *title, TKV_ClientDataSet *lis
 
 QList<TColumnEh> lineColumns(TKV_ClientDataSet *kinds)
 {
-    TColumnEh included = DocColumn("TAXSGN", fvtNon, "Вкл. в св. акт",
-                                   "Признак включения затрат в сводный акт");
+    TColumnEh included =
+        DocColumn("TAXSGN", fvtNon, "Вкл. в св. акт", "Признак включения затрат в сводный акт");
     included.PickList = QStringList{QStringLiteral("нет"), QStringLiteral("да")};
     included.KeyList = QVariantList{0, 1};
     return EditableColumns(
@@ -75,17 +75,15 @@ QList<TColumnEh> lineColumns(TKV_ClientDataSet *kinds)
 
 QList<TColumnEh> deductionColumns(TKV_ClientDataSet *kinds)
 {
-    return EditableColumns({keyColumn("PERCENTDEDUCTION_ID", "Вид Отчислений", kinds,
-                                      "PERCENTDEDUCTION_ID", "DESCR"),
-                            DocColumn("RO_MAINPERCENT", fvtNon, "Процент"),
-                            MoneyColumn("C_SUM", "Сумма")},
-                           {QStringLiteral("PERCENTDEDUCTION_ID")});
+    return EditableColumns(
+        {keyColumn("PERCENTDEDUCTION_ID", "Вид Отчислений", kinds, "PERCENTDEDUCTION_ID", "DESCR"),
+         DocColumn("RO_MAINPERCENT", fvtNon, "Процент"), MoneyColumn("C_SUM", "Сумма")},
+        {QStringLiteral("PERCENTDEDUCTION_ID")});
 }
 
 } // namespace
 
-TfrmMonthWorkAct::TfrmMonthWorkAct(KvSession &session, TKV_ClientDataSet *config,
-                                   QWidget *parent)
+TfrmMonthWorkAct::TfrmMonthWorkAct(KvSession &session, TKV_ClientDataSet *config, QWidget *parent)
     : TfrmDocWindow(parent)
     , m_session(session)
     , m_config(config ? config : (DM ? DM->cdsMainCFG() : nullptr))
@@ -139,8 +137,8 @@ TDocumentView TfrmMonthWorkAct::makeView()
         HeaderField("dePeriodDate", "PERIOD_DATE", "Период", 0, 2, K::Date),
         HeaderField("edtConstrObject", "L_ConstrObjectName", "Система.:", 1, 0, K::ReadOnly, 2),
         ChoiceField("cbxTaxPrc", "TAX_PRC", "% НДС", 1, 2, TaxChoices()),
-        LookupField("cbxCustomerComp", "CUSTOMERCOMP_ID", "Заказчик", 2, 0, companies,
-                    "COMPANY_ID", "COMPANY_NAME", 16),
+        LookupField("cbxCustomerComp", "CUSTOMERCOMP_ID", "Заказчик", 2, 0, companies, "COMPANY_ID",
+                    "COMPANY_NAME", 16),
         LookupField("cbxContractorComp", "CONTRACTORCOMP_ID", "Подрядчик", 2, 1, companies,
                     "COMPANY_ID", "COMPANY_NAME", 16),
         LookupField("cbxKindOfWork", "KINDOFWORK_ID", "Вид работ:", 3, 0, d.cdsKindOfWork(),
@@ -218,7 +216,7 @@ TDocumentView TfrmMonthWorkAct::makeView()
     v.actions[daDelete] = {"actDeleteInvoice", "Удалить запись", "", Qt::CTRL | Qt::Key_Delete};
     v.actions[daProperties].hint = QStringLiteral("Открыть документ");
     v.actions[daBrowse] = {"actBrowseMode", "К списку", "Перейти в режим просмотра списка", {}};
-    v.actions[daPrint] = {"actReportPrint", "Печать", "Просмтр и печать документа", {}};
+    v.actions[daPrint] = {"actReportPrint", "Печать", "Просмотр и печать документа", {}};
     v.actions[daDesign].hint.clear();
     TKV_ClientDataSet *acts = d.cdsMonthWorkAct();
     v.ownActions = {
@@ -227,8 +225,8 @@ TDocumentView TfrmMonthWorkAct::makeView()
             apDocumentPage | apHeaderMenu, [this] { GetConstrObject(); },
             [this] { return editingDocument(); }),
     };
-    const auto filterAction = [this, acts](const char *name, const char *caption,
-                                           const char *hint, int kind) {
+    const auto filterAction = [this, acts](const char *name, const char *caption, const char *hint,
+                                           int kind) {
         return DocActionSpec(
             name, caption, hint, I::imgFilter, apListPage, [this, kind] { SetFilter(kind); },
             [acts] { return acts->Active(); });
@@ -281,8 +279,8 @@ void TfrmMonthWorkAct::createFilter()
     bar->addWidget(new QLabel(QStringLiteral(" Фильтр "), bar));
     m_filter = new QComboBox(bar);
     m_filter->setObjectName(QStringLiteral("cbxFilter"));
-    m_filter->addItems({QStringLiteral("Все"), QStringLiteral("Закрытые"),
-                        QStringLiteral("Не закрытые")});
+    m_filter->addItems(
+        {QStringLiteral("Все"), QStringLiteral("Закрытые"), QStringLiteral("Не закрытые")});
     bar->addWidget(m_filter);
     connect(m_filter, &QComboBox::activated, this, &TfrmMonthWorkAct::SetFilter);
 }
