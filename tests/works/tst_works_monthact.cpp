@@ -12,6 +12,7 @@
 #include "MonthActTestData.h"
 #include "MonthWorkActRules.h"
 #include "ScriptedPrompts.h"
+#include "SessionThread.h"
 #include "StoreOrderTestData.h"
 #include "WareTestData.h"
 #include "dmuMonthWorkAct.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void deleteAct_data();
     void deleteAct();
     void periodStoredOnFirstDay();
+    void twoUsersRefreshOneAct();
 
 private:
     // Opens the acts (every period) on act, with its lines.
@@ -373,6 +375,36 @@ void TstWorksMonthAct::periodStoredOnFirstDay()
              QStringLiteral("01/03/2024"));
     QCOMPARE(acts->FieldValue(QStringLiteral("C_PeriodLine")).toString(),
              QStringLiteral("Март 2024 г."));
+}
+
+void TstWorksMonthAct::twoUsersRefreshOneAct()
+{
+    // The first user's recomputation holds the act until its commit; the second one waits and
+    // then finds the materials line the first one wrote.
+    SessionThread first(m_db->db.params());
+    SessionThread second(m_db->db.params());
+    std::unique_ptr<KvUnitOfWork> firstUnit;
+    QVERIFY(first.call([&](KvSession &s) {
+        firstUnit = std::make_unique<KvUnitOfWork>(s);
+        return RefreshMaterialsLine(s, 951, 101);
+    }));
+    const int secondPid = BackendPid(second);
+    QString error;
+    std::future<bool> secondRun =
+        second.post([&](KvSession &s) { return RefreshMaterialsLine(s, 951, 102, &error); });
+    QVERIFY(WaitsForLock(m_db->session, secondPid));
+    QVERIFY(first.call([&](KvSession &) {
+        const bool committed = firstUnit->commit();
+        firstUnit.reset();
+        return committed;
+    }));
+    QVERIFY2(secondRun.get(), qPrintable(error));
+    QCOMPARE(stored(QStringLiteral("select string_agg(e.expensedescr_id || ':' || e.expensesum "
+                                   "|| ':' || (select count(*) from zolt.wareexpenselst w where "
+                                   "w.expenselst_id = e.expenselst_id), ' ') from "
+                                   "zolt.expenselst e where e.monthworkact_id = 951")),
+             QStringLiteral("1:113.75:2"));
+    QCOMPARE(actSum(951), QStringLiteral("113.75"));
 }
 
 QTEST_MAIN(TstWorksMonthAct)

@@ -99,6 +99,27 @@ bool recalcLineActSum(KvSession &session, const QVariant &lineId, QString *error
     return act.firstValue.isEmpty() || RecalcMonthActSum(session, keyOf(act.firstValue), error);
 }
 
+// The acts are locked before any of their rows changes: whoever recomputes an act (the
+// materials, another user's line) holds its lock first too, so nobody waits in a circle.
+bool lockActs(KvSession &session, const QVariantList &acts, QString *error)
+{
+    return LockRowsInOrder(session, QStringLiteral("ZOLT.MonthWorkAct"),
+                           QStringLiteral("MonthWorkAct_Id"), acts, error);
+}
+
+bool lockActsOfLines(KvSession &session, const QVariantList &lines, QString *error)
+{
+    QVariantList acts;
+    for (const QVariant &line : lines) {
+        const KvExecResult act = session.execute(LineActSql, {line});
+        if (failed(act, error))
+            return false;
+        if (!act.firstValue.isEmpty())
+            acts << keyOf(act.firstValue);
+    }
+    return lockActs(session, acts, error);
+}
+
 } // namespace
 
 MonthActDefaults MonthActDefaults::fromConfig(const TKV_ClientDataSet *config)
@@ -213,7 +234,7 @@ bool RecalcActDeductionSums(KvSession &session, const QVariant &actId, QString *
 QList<KvItemStep> ExpenseLineSteps()
 {
     return {{QStringLiteral("EXPENSELST_ID"), RecalcLineDeductionSums},
-            {QStringLiteral("MONTHWORKACT_ID"), RecalcMonthActSum}};
+            {QStringLiteral("MONTHWORKACT_ID"), RecalcMonthActSum, lockActs}};
 }
 
 QList<KvItemStep> DeductionSteps()
@@ -222,7 +243,8 @@ QList<KvItemStep> DeductionSteps()
              [](KvSession &session, const QVariant &lineId, QString *error) {
                  return RecalcLineDeductionSums(session, lineId, error) &&
                         recalcLineActSum(session, lineId, error);
-             }}};
+             },
+             lockActsOfLines}};
 }
 
 QVariantList DeductionsBroughtBy(const QVariant &expenseKind)
@@ -236,6 +258,8 @@ bool AddLineDeductions(KvSession &session, const QVariant &lineId,
                        const QVariantList &deductionKinds, QString *error)
 {
     KvUnitOfWork work(session);
+    if (!lockActsOfLines(session, {lineId}, error))
+        return false;
     for (const QVariant &kind : deductionKinds) {
         qint64 key = 0;
         QString message;

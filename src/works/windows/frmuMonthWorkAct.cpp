@@ -194,7 +194,7 @@ TDocumentView TfrmMonthWorkAct::makeView()
         {DocColumn("WAREGROUPNAME", fvtNon, "Группа"), MoneyColumn("SUM_VALUE", "Сумма")});
     groups.columns[1].Footer = fvtNon;
     groups.readOnly = true;
-    groups.buttons = {};
+    groups.buttons.clear();
     TDetailGridSpec wares;
     wares.name = QStringLiteral("WareSumLst");
     wares.page = groups.page;
@@ -207,7 +207,7 @@ TDocumentView TfrmMonthWorkAct::makeView()
          MoneyColumn("SUM_VALUE", "Сумма"), DocColumn("TAXPERCENT", fvtNon, "% НДС"),
          MoneyColumn("C_Tax_Sum", "Сумма НДС"), MoneyColumn("C_Full_Sum", "Общ. сумма с НДС")});
     wares.readOnly = true;
-    wares.buttons = {};
+    wares.buttons.clear();
     v.details = {lines, deductions, groups, wares};
 
     SetStandardDocActions(v);
