@@ -5,6 +5,7 @@
 // every value filled.
 
 #include "AppVars.h"
+#include "DocPrintDriver.h"
 #include "GuideDriver.h"
 #include "InvoiceTestData.h"
 #include "KV_DBGridEh.h"
@@ -51,17 +52,6 @@
 #include <memory>
 
 namespace {
-
-// A script of the schema folder without its psql commands (lines starting with "\\").
-QString readScript(const QString &name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1Char('\\')); });
-    return lines.join(QLatin1Char('\n'));
-}
 
 // The quantity dialog of "Выбор": checks the offered quantity, types another (unless empty).
 void onQuantity(ScriptedPrompts &prompts, const QString &offered, const QString &typed)
@@ -137,16 +127,7 @@ TfrmConstrObjInvoice *TstWorksInvoiceWindow::openWindow()
 
 QString TstWorksInvoiceWindow::printed(TfrmConstrObjInvoice *w, const QString &pdf)
 {
-    if (w->onListPage())
-        w->action(daProperties)->trigger();
-    w->action(daPrint)->trigger();
-    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
-    auto *preview = sub ? qobject_cast<TfrmReportPreview *>(sub->widget()) : nullptr;
-    if (!preview || !preview->view()->exportPdf(pdf))
-        return {};
-    preview->close();
-    // The text in the order it was drawn: a table cell's lines stay together.
-    return pdfText(pdf, QStringLiteral("-raw")).simplified();
+    return printedText(w, m_main->mdiArea(), pdf);
 }
 
 void TstWorksInvoiceWindow::roadOfOneIssue()
@@ -368,12 +349,9 @@ void TstWorksInvoiceWindow::printedTotalInWords()
 
 void TstWorksInvoiceWindow::demonstrationInvoicePrints()
 {
-    const QString schema = qEnvironmentVariable("KORVEL_SCHEMA_DIR");
-    const QString demo = readScript(QDir(schema).filePath(QStringLiteral("demo_data.sql")));
-    const QString sequences =
-        readScript(QDir(schema).filePath(QStringLiteral("06_sync_sequences.sql")));
+    const QString demo = demonstrationData();
     QVERIFY(!demo.isEmpty());
-    QVERIFY(signIn({demo + QStringLiteral(";\n") + sequences}));
+    QVERIFY(signIn({demo}));
     TfrmConstrObjInvoice *w = openWindow();
     QVERIFY(w);
     w->periodActions()->SetPeriodKind(0);

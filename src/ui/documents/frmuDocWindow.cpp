@@ -83,6 +83,14 @@ THeaderField LookupField(const char *name, const char *field, const char *label,
     return f;
 }
 
+THeaderField ChoiceField(const char *name, const char *field, const char *label, int row,
+                         int column, const QList<QPair<QString, QVariant>> &choices)
+{
+    THeaderField f = HeaderField(name, field, label, row, column, TFieldKind::Choice);
+    f.choices = choices;
+    return f;
+}
+
 const QString MoneyFormat = QStringLiteral("### ### ### ### ##0.##");
 
 QList<QPair<QString, QVariant>> TaxChoices()
@@ -475,6 +483,9 @@ bool TfrmDocWindow::PrepareReport(TKV_Report &report)
         list->Open();
         report.addDataSet(name, list);
     }
+    // The document's own preparation first: it may bring the document up to date.
+    if (m_view.prepareReport)
+        m_view.prepareReport(report);
     if (!m_view.sumInWordsField.isEmpty()) {
         const QString words =
             RoublesInWords(DecimalFromVariant(documents->FieldValue(m_view.sumInWordsField)));
@@ -484,8 +495,6 @@ bool TfrmDocWindow::PrepareReport(TKV_Report &report)
                 text = words;
         };
     }
-    if (m_view.prepareReport)
-        m_view.prepareReport(report);
     return loaded;
 }
 

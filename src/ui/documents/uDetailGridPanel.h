@@ -18,6 +18,10 @@ struct TDetailGridSpec
     // "Items": the panel "pnlItems", its grid "dbgItems" and navigator "dbnItems".
     QString name;
     QString title; // its tab (or group) when the page shows more than one
+    // Grids naming the same page share one tab of that title, split one beside or under
+    // another as the page's first grid says (the other grids keep their own tabs).
+    QString page;
+    Qt::Orientation pageSplit = Qt::Vertical;
     TKV_ClientDataSet *dataSet = nullptr;
     QList<TColumnEh> columns;
     int frozenColumns = 0;

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -61,8 +62,21 @@ TDocPage::TDocPage(TKV_ClientDataSet *documents, const QList<TDetailGridSpec> &d
     } else if (!m_details.isEmpty()) {
         auto *tabs = new QTabWidget(this);
         tabs->setObjectName(QStringLiteral("pgcDetails"));
-        for (int i = 0; i < m_details.size(); ++i)
-            tabs->addTab(m_details[i], details[i].title);
+        QHash<QString, QSplitter *> pages;
+        for (int i = 0; i < m_details.size(); ++i) {
+            const TDetailGridSpec &spec = details[i];
+            if (spec.page.isEmpty()) {
+                tabs->addTab(m_details[i], spec.title);
+                continue;
+            }
+            QSplitter *&page = pages[spec.page];
+            if (!page) {
+                page = new QSplitter(spec.pageSplit, tabs);
+                page->setObjectName(QStringLiteral("spl") + spec.name);
+                tabs->addTab(page, spec.page);
+            }
+            page->addWidget(m_details[i]);
+        }
         layout->addWidget(tabs, 1);
     }
 }
@@ -120,6 +134,12 @@ QWidget *TDocPage::makeField(const THeaderField &f,
         auto *box = new QCheckBox(m_header);
         box->setObjectName(f.name);
         BindCheckBox(box, m_documents, f.field, 1, 0);
+        return box;
+    }
+    case TFieldKind::Choice: {
+        auto *box = new QComboBox(m_header);
+        box->setObjectName(f.name);
+        BindComboBox(box, m_documents, f.field, f.choices);
         return box;
     }
     case TFieldKind::Picker:

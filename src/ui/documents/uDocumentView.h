@@ -58,6 +58,7 @@ enum class TFieldKind {
     Lookup,   // the key field chosen from list by listKey, showing shown
     Picker,   // a lookup with the picker's button (TLookupPickerField)
     Check,    // a check box: checked stores 1, unchecked 0
+    Choice,   // a drop-down of fixed choices (choices: the text shown, the value stored)
 };
 
 // A field of the document's header: its editor (object name, bound field, kind), its label
@@ -76,6 +77,7 @@ struct THeaderField
     QString listKey;
     QString shown;
     int width = 20; // a lookup's width in characters
+    QList<QPair<QString, QVariant>> choices; // Choice
     TLookupPickerField::Picker picker;
     KvActionSpec pickAction; // the picker button's action: name, caption, hint
     QString button;          // the name of a window action shown as a button after the field
@@ -89,6 +91,10 @@ THeaderField HeaderField(const char *name, const char *field, const char *label,
 THeaderField LookupField(const char *name, const char *field, const char *label, int row,
                          int column, TKV_ClientDataSet *list, const char *listKey,
                          const char *shown, int width = 20, int span = 1);
+
+// A drop-down of fixed choices at (row, column), such as the tax percent's (TaxChoices()).
+THeaderField ChoiceField(const char *name, const char *field, const char *label, int row,
+                         int column, const QList<QPair<QString, QVariant>> &choices);
 
 // One display format of money in every document column and footer, and one choice of tax.
 extern const QString MoneyFormat;             // "### ### ### ### ##0.##"

@@ -109,3 +109,11 @@ void KvRefreshMenu()
     if (QObject *target = hostObject())
         QCoreApplication::postEvent(target, new KvMessageEvent(UM_REFRESH_MENU));
 }
+
+void KvTellBusy(bool begins)
+{
+    if (QObject *target = hostObject()) {
+        KvMessageEvent event(begins ? UM_BUSY_BEGIN : UM_BUSY_END);
+        QCoreApplication::sendEvent(target, &event);
+    }
+}

@@ -44,3 +44,5 @@ QWidget *KvOpenChildWindow(const QString &className, int parameter);
 QWidget *KvFocusChildWindow(const QString &className, int parameter);
 // Asks the main window to refresh its menu and window list.
 void KvRefreshMenu();
+// Tells the main window that long work begins or ends (UM_BUSY_BEGIN, UM_BUSY_END).
+void KvTellBusy(bool begins);

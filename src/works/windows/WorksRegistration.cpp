@@ -4,6 +4,7 @@
 #include "frmuConstrObjInvoice.h"
 #include "frmuConstrObject.h"
 #include "frmuGuide.h"
+#include "frmuMonthWorkAct.h"
 #include "frmuPatternGroup.h"
 #include "frmuSWPattern.h"
 
@@ -18,4 +19,5 @@ void registerWorks()
     KvWindowRegistry::registerCommand(QStringLiteral("actGetSWPattern"),
                                       [] { PickPattern(QVariant()); });
     RegisterSessionWindow<TfrmConstrObjInvoice>(QStringLiteral("TfrmConstrObjInvoice"));
+    RegisterSessionWindow<TfrmMonthWorkAct>(QStringLiteral("TfrmMonthWorkAct"));
 }
