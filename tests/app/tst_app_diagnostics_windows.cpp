@@ -4,6 +4,7 @@
 #include "BugReport.h"
 #include "DiagnosticsRegistration.h"
 #include "KV_ClientDataSet.h"
+#include "KvHelp.h"
 #include "KvWindowRegistry.h"
 #include "ProgramVersion.h"
 #include "ShellFixture.h"
@@ -14,6 +15,7 @@
 #include "frmuTestSql.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHelpEngine>
@@ -21,6 +23,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QtTest>
@@ -42,9 +45,12 @@ private slots:
     void helpTopicOfEveryContext_data();
     void helpTopicOfEveryContext();
     void helpPagesLinked();
+    void f1ShowsTopicOfModalWindow();
 
 private:
     TfrmTestSql *openConsole();
+    // A copy of the built help collection in dir; its file name.
+    static QString copyHelpCollection(const QTemporaryDir &dir);
 
     TestDatabase m_db;
     QTemporaryDir m_dir;
@@ -198,8 +204,8 @@ void TstAppDiagnosticsWindows::failingStatementOpensProblemReport()
     QString title;
     m_prompts->onDialog([&](QDialog *dialog) {
         title = dialog->windowTitle();
-        if (auto *memo = dialog->findChild<QPlainTextEdit *>(QStringLiteral("memoErrors")))
-            errors = memo->toPlainText();
+        if (auto *report = qobject_cast<TfrmBugReport *>(dialog))
+            errors = report->errorText();
         return int(QDialog::Rejected);
     });
     console->queryMemo()->setPlainText(QStringLiteral("select 1; drop table zolt.no_such_table"));
@@ -251,7 +257,9 @@ void TstAppDiagnosticsWindows::problemReportSendsThroughTransport()
     comment->setPlainText(QStringLiteral("comment"));
     report.SendExecute();
     QCOMPARE(report.result(), int(QDialog::Accepted));
-    const QString body = comment->toPlainText();
+    const QString body = arguments.value(arguments.indexOf(QStringLiteral("--body")) + 1);
+    // The window shows what it sent.
+    QCOMPARE(comment->toPlainText(), QString(body).replace(QStringLiteral("\r\n"), "\n"));
     QVERIFY2(body.startsWith(QStringLiteral("[comment]\r\ncomment\r\n[/comment]\r\n[bug]\r\nX\r\n"
                                             "[/bug]\r\n[trace]\r\n")),
              qPrintable(body));
@@ -259,7 +267,6 @@ void TstAppDiagnosticsWindows::problemReportSendsThroughTransport()
              qPrintable(body));
     QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--subject")) + 1),
              "[BUG] korvel " + GetProgramVersion());
-    QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--body")) + 1), body);
     // The program's log file goes along.
     QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--attach")) + 1),
              m_dmr->session().errorLogFile());
@@ -293,17 +300,20 @@ void TstAppDiagnosticsWindows::helpTopicOfEveryContext_data()
         QTest::addRow("%d", context) << context;
 }
 
+QString TstAppDiagnosticsWindows::copyHelpCollection(const QTemporaryDir &dir)
+{
+    // The engine writes beside the collection: a copy keeps the staged one as built.
+    const QDir built = QFileInfo(QStringLiteral(KORVEL_HELP_COLLECTION)).dir();
+    for (const QString &name : {QStringLiteral("korvel.qhc"), QStringLiteral("korvel.qch")})
+        QFile::copy(built.filePath(name), dir.filePath(name));
+    return dir.filePath(QStringLiteral("korvel.qhc"));
+}
+
 void TstAppDiagnosticsWindows::helpTopicOfEveryContext()
 {
     QFETCH(int, context);
     QTemporaryDir copy;
-    // The engine writes beside the collection: a copy keeps the staged one as built.
-    for (const char *name : {"korvel.qhc", "korvel.qch"}) {
-        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(KORVEL_HELP_COLLECTION)).dir().filePath(
-                                QString::fromLatin1(name)),
-                            copy.filePath(QString::fromLatin1(name))));
-    }
-    TfrmHelp help(copy.filePath(QStringLiteral("korvel.qhc")));
+    TfrmHelp help(copyHelpCollection(copy));
     const QUrl topic = help.TopicUrl(context);
     QVERIFY2(topic.isValid(), "no topic for the context");
     QVERIFY(help.ShowContext(context));
@@ -338,6 +348,34 @@ void TstAppDiagnosticsWindows::helpPagesLinked()
     }
     for (const QString &name : pages)
         QVERIFY2(name == QLatin1String("index.html") || reached.contains(name), qPrintable(name));
+}
+
+void TstAppDiagnosticsWindows::f1ShowsTopicOfModalWindow()
+{
+    QTemporaryDir copy;
+    const QString installed = HelpFileName;
+    HelpFileName = copyHelpCollection(copy);
+    {
+        TfrmAbout about;
+        about.setWindowModality(Qt::ApplicationModal);
+        about.show();
+        QCOMPARE(QApplication::activeModalWidget(), &about);
+        QTest::keyClick(about.findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::Key_F1);
+        auto *help = about.findChild<TfrmHelp *>();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->browser()->source(), help->TopicUrl(20000));
+        QVERIFY(help->browser()->source().path().endsWith(QStringLiteral("/about.html")));
+    }
+    // In the main window F1 asks for the topic of the main window itself when no child window
+    // has one.
+    QCOMPARE(KvHelp::CurrentHelpContext(), 3000);
+
+    HelpFileName = QStringLiteral("/nowhere/DOC/korvel.qhc");
+    QVERIFY(!KvHelp::ShowHelpContext(3000));
+    QCOMPARE(m_prompts->texts(Prompts::Kind::Error),
+             QStringList{QStringLiteral("Файл: /nowhere/DOC/korvel.qhc не найден")});
+    HelpFileName = installed;
 }
 
 QTEST_MAIN(TstAppDiagnosticsWindows)

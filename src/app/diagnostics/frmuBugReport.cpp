@@ -52,6 +52,7 @@ TfrmBugReport::TfrmBugReport(Kind kind, const QString &errorText, KvSession *ses
     , m_kind(kind)
     , m_session(session)
     , m_transport(std::move(transport))
+    , m_errorText(errorText)
     , edtSenderName(new QLineEdit(KvSupport::PlaceholderSenderName(), this))
     , edtSenderAddr(new QLineEdit(KvSupport::PlaceholderSenderAddress(), this))
     , memoMsgContent(new QPlainTextEdit(this))
@@ -155,8 +156,10 @@ QLabel *TfrmBugReport::header(const QString &text)
 
 void TfrmBugReport::AddErrorText(const QString &text)
 {
-    if (memoErrors)
-        memoErrors->appendPlainText(text);
+    if (!memoErrors)
+        return;
+    m_errorText += QLatin1Char('\n') + text;
+    memoErrors->appendPlainText(text);
 }
 
 void TfrmBugReport::SendExecute()
@@ -169,7 +172,7 @@ void TfrmBugReport::SendExecute()
     if (m_kind == Kind::Bug) {
         const QStringList *trace = m_session ? &m_session->eventLog().lines() : nullptr;
         const QString body =
-            KvSupport::BugReportBody(comment, memoErrors->toPlainText(), trace);
+            KvSupport::BugReportBody(comment, m_errorText, trace);
         memoMsgContent->setPlainText(body);
         // The program's own log goes along: the history before the error.
         if (m_session && QFileInfo(m_session->errorLogFile()).isFile())

@@ -31,6 +31,7 @@ public:
     // otherwise shows why and stays open.
     void SendExecute();
     QString lastMailError() const { return m_lastError; }
+    QString errorText() const { return m_errorText; }
 
 private:
     QLabel *header(const QString &text);
@@ -38,6 +39,7 @@ private:
     Kind m_kind;
     KvSession *m_session;
     KvMailTransport m_transport;
+    QString m_errorText; // as given: the text field shows line breaks its own way
     QPlainTextEdit *memoErrors = nullptr;
     QLineEdit *edtSenderName;
     QLineEdit *edtSenderAddr;
