@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -58,6 +59,7 @@ private:
 
 void TstAppDiagnosticsWindows::initTestCase()
 {
+    QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(m_db.isValid(), qPrintable(m_db.error()));
     QString error;
     QVERIFY2(prepareDatabase(m_db, {}, m_dir.filePath(QStringLiteral("CONNECTIONS")), &error),

@@ -88,7 +88,8 @@ int CurrentHelpContext()
     if (!main)
         return 0;
     if (auto *area = main->findChild<QMdiArea *>()) {
-        if (QMdiSubWindow *active = area->activeSubWindow()) {
+        // The child window last active: the main window's F1 is pressed over it.
+        if (QMdiSubWindow *active = area->currentSubWindow()) {
             if (const int context = HelpContextOf(active->widget()))
                 return context;
         }
