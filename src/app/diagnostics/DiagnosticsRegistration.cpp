@@ -17,7 +17,9 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QLibraryInfo>
 #include <QPointer>
+#include <QTranslator>
 #include <QUrl>
 
 namespace {
@@ -32,6 +34,20 @@ void openOnlineHelp()
         ShowInfo(QStringLiteral("Не удалось открыть обозреватель Интернета.\n"
                                 "Адрес справочной системы: %1")
                      .arg(page.toString()));
+}
+
+// The help window's own texts (search, hits) in Russian, from Qt's translations.
+void installHelpTranslation()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    auto *translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qt_help_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installed = QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 } // namespace
@@ -85,6 +101,7 @@ void RegisterDiagnostics()
     registerCommand(QStringLiteral("HelpAbout"), &ShowAbout);
     SetBugReportWindow(&ShowBugReportWindow);
     KvHelp::InstallModalHelpKey();
+    installHelpTranslation();
     // The help goes with the main window.
     if (QObject *main = host())
         QObject::connect(main, &QObject::destroyed, [] {
