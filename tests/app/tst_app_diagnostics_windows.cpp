@@ -4,6 +4,7 @@
 #include "BugReport.h"
 #include "DiagnosticsRegistration.h"
 #include "KV_ClientDataSet.h"
+#include "KvApplication.h"
 #include "KvHelp.h"
 #include "KvWindowRegistry.h"
 #include "ProgramVersion.h"
@@ -41,6 +42,7 @@ private slots:
     void consoleExecutesInOrder_data();
     void consoleExecutesInOrder();
     void failingStatementOpensProblemReport();
+    void exceptionOpensProblemReport();
     void problemReportSendsThroughTransport();
     void aboutWindow();
     void helpTopicOfEveryContext_data();
@@ -226,6 +228,37 @@ void TstAppDiagnosticsWindows::failingStatementOpensProblemReport()
     QCOMPARE(errors, QStringLiteral("Access violation at address 0"));
 }
 
+namespace {
+
+class Faulty : public QObject
+{
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("ware card 17 has no type");
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+void TstAppDiagnosticsWindows::exceptionOpensProblemReport()
+{
+    QStringList reports;
+    const auto capture = [&](QDialog *dialog) {
+        if (auto *report = qobject_cast<TfrmBugReport *>(dialog))
+            reports << report->errorText();
+        return int(QDialog::Rejected);
+    };
+    m_prompts->onDialog(capture);
+    Faulty faulty;
+    QEvent event(QEvent::User);
+    QCOMPARE(QCoreApplication::sendEvent(&faulty, &event), false);
+    QCOMPARE(reports, QStringList{QStringLiteral("ware card 17 has no type")});
+    QVERIFY(m_prompts->texts(Prompts::Kind::Error).isEmpty());
+}
+
 void TstAppDiagnosticsWindows::problemReportSendsThroughTransport()
 {
     QFile::remove(m_dmr->session().errorLogFile());
@@ -380,5 +413,12 @@ void TstAppDiagnosticsWindows::f1ShowsTopicOfModalWindow()
     HelpFileName = installed;
 }
 
-QTEST_MAIN(TstAppDiagnosticsWindows)
+int main(int argc, char *argv[])
+{
+    // The program's application object: it reports exceptions of the event loop.
+    KvApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TstAppDiagnosticsWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_app_diagnostics_windows.moc"
