@@ -73,6 +73,7 @@ TfrmBugReport::TfrmBugReport(Kind kind, const QString &errorText, KvSession *ses
     edtAttachment->setObjectName(QStringLiteral("edtAttachment"));
     btnAttachment->setObjectName(QStringLiteral("btnAttachment"));
     btnAttachment->setToolTip(QStringLiteral("Выбрать файл приложения (например скриншот)"));
+    btnAttachment->setAutoDefault(false);
     chkPreview->setObjectName(QStringLiteral("chkPreview"));
     chkPreview->setChecked(true);
     btnSend->setObjectName(QStringLiteral("btnSend"));
