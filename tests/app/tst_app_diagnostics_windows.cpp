@@ -133,8 +133,13 @@ void TstAppDiagnosticsWindows::consoleOpenToggles()
     TfrmTestSql *console = openConsole();
     QVERIFY(console);
     QCOMPARE(console->windowTitle(), QStringLiteral("Запрос SQL"));
-    QCOMPARE(console->queryMemo()->toPlainText(), QStringLiteral("select * from all_objects"));
     QCOMPARE(console->openAction()->shortcut(), QKeySequence(Qt::Key_F8));
+    // The statement it starts with runs on this server.
+    QCOMPARE(console->queryMemo()->toPlainText(),
+             QStringLiteral("select * from information_schema.tables"));
+    console->actOpenQryExecute();
+    QVERIFY(console->result()->Active());
+    console->actOpenQryExecute();
 
     console->queryMemo()->setPlainText(
         QStringLiteral("select MEASURE_ID from zolt.MEASURE where MEASURE_ID < 0"));

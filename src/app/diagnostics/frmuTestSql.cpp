@@ -58,7 +58,8 @@ TfrmTestSql::TfrmTestSql(KvSession &session, QWidget *parent)
     setWindowTitle(QStringLiteral("Запрос SQL"));
     QueryMemo->setObjectName(QStringLiteral("QueryMemo"));
     QueryMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QueryMemo->setPlainText(QStringLiteral("select * from all_objects"));
+    // The objects the user can reach, as the console has always started with.
+    QueryMemo->setPlainText(QStringLiteral("select * from information_schema.tables"));
     dbgResult->setObjectName(QStringLiteral("dbgResult"));
     m_status->setObjectName(QStringLiteral("StatusBar"));
     m_status->setSizeGripEnabled(false);
