@@ -77,9 +77,8 @@ TfrmHelp::TfrmHelp(const QString &collectionFile, QWidget *parent)
     connect(search->queryWidget(), &QHelpSearchQueryWidget::search, search,
             [search] { search->search(search->queryWidget()->searchInput()); });
     connect(search->resultWidget(), &QHelpSearchResultWidget::requestShowLink, m_browser, show);
-    // The index of words is made once per collection, when the help first opens.
-    connect(m_engine, &QHelpEngineCore::setupFinished, search,
-            &QHelpSearchEngine::scheduleIndexDocumentation);
+    // The index of words is made in the background, once per collection (it is kept beside
+    // the collection and only renewed when the documentation changed).
     search->scheduleIndexDocumentation();
 
     auto *tools = new QToolBar(this);
