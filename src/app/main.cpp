@@ -1,6 +1,7 @@
 // Start-up: splash, the main window and the session modules, then the message loop.
 
 #include "AdminRegistration.h"
+#include "DiagnosticsRegistration.h"
 #include "GuideRegistration.h"
 #include "KV_Prompts.h"
 #include "KvApplication.h"
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
         registerWorks();
         RegisterConfigWindow();
         RegisterAdminWindows();
+        RegisterDiagnostics();
     } catch (const std::exception &e) {
         splash.reset();
         Prompts::current().message(Prompts::Kind::Error, QString::fromLocal8Bit(e.what()));

@@ -7,6 +7,7 @@
 #include "KvApplication.h"
 #include "KvChildWindow.h"
 #include "KvWindowRegistry.h"
+#include "ProgramVersion.h"
 #include "ScriptedPrompts.h"
 #include "SessionHooks.h"
 #include "ShellFixture.h"
@@ -594,8 +595,9 @@ void TstAppMainWindow::webLinkShowsTheAddressWithoutBrowser()
 {
     createShell();
     auto *link = m_main->findChild<QLabel *>(QStringLiteral("lblWebLink"));
+    // The version is the program's file version, four numbers.
     const QString page = QStringLiteral("https://korvel.tervalon.example/default.html?q=&v=") +
-                         QCoreApplication::applicationVersion();
+                         GetProgramVersion();
     // No browser can be started here: the address is shown instead.
     Q_EMIT link->linkActivated(link->text());
     QCOMPARE(m_prompts->texts(),

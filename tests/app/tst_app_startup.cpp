@@ -29,28 +29,28 @@ void TstAppStartup::installFolders_data()
     QTest::newRow("BIN folder") << "/opt/app/BIN/"
                                 << "/opt/app/FR_FORMS/"
                                 << "/opt/app/CONNECTIONS/"
-                                << "/opt/app/DOC/korvel.chm";
+                                << "/opt/app/DOC/korvel.qhc";
     QTest::newRow("bin without trailing slash, case of the rest kept")
         << "/home/Ivanov/Korvel/bin"
         << "/home/Ivanov/Korvel/FR_FORMS/"
         << "/home/Ivanov/Korvel/CONNECTIONS/"
-        << "/home/Ivanov/Korvel/DOC/korvel.chm";
+        << "/home/Ivanov/Korvel/DOC/korvel.qhc";
     QTest::newRow("mixed case Bin") << "/srv/Bin/"
                                     << "/srv/FR_FORMS/"
                                     << "/srv/CONNECTIONS/"
-                                    << "/srv/DOC/korvel.chm";
+                                    << "/srv/DOC/korvel.qhc";
     QTest::newRow("no bin folder: the program folder") << "/opt/app/"
                                                        << "/opt/app/"
                                                        << "/opt/app/"
-                                                       << "/opt/app/korvel.chm";
+                                                       << "/opt/app/korvel.qhc";
     QTest::newRow("bin only as part of a name") << "/opt/cabinet/binary/"
                                                 << "/opt/cabinet/binary/"
                                                 << "/opt/cabinet/binary/"
-                                                << "/opt/cabinet/binary/korvel.chm";
+                                                << "/opt/cabinet/binary/korvel.qhc";
     QTest::newRow("every bin component") << "/usr/bin/korvel/bin/"
                                          << "/usr/FR_FORMS/korvel/FR_FORMS/"
                                          << "/usr/CONNECTIONS/korvel/CONNECTIONS/"
-                                         << "/usr/DOC/korvel/DOC/korvel.chm";
+                                         << "/usr/DOC/korvel/DOC/korvel.qhc";
 }
 
 void TstAppStartup::installFolders()

@@ -3,6 +3,7 @@
 #include "AppVars.h"
 #include "BugReport.h"
 #include "DbVersion.h"
+#include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "KV_ServerMessages.h"
 #include "UdlFile.h"
@@ -32,7 +33,13 @@ TDMR::TDMR(QObject *parent)
     const QString logFile = DefaultErrorLogFile();
     QDir().mkpath(QFileInfo(logFile).absolutePath());
     m_session.setErrorLogFile(logFile);
-    m_session.setBugReportHandler(&ShowBugReport);
+    m_session.setBugReportHandler([](const QString &text) { ShowBugReport(text); });
+    // The log file keeps what the event log shows (errors are written by LogError itself,
+    // with their statements), so that a problem report can carry the recent history.
+    connect(&m_session.eventLog(), &EventLog::lineAdded, this, [this](const QString &line) {
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("ERROR: ")))
+            writeLogFile(line);
+    });
     DMR = this;
 }
 
@@ -47,6 +54,15 @@ QString TDMR::DefaultErrorLogFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Tervalon/korvel/korvel.log");
+}
+
+void TDMR::writeLogFile(const QString &line)
+{
+    if (m_session.errorLogFile().isEmpty())
+        return;
+    // A line's own first character must not read as a layout mark of the writer.
+    const bool marked = QStringLiteral("!-=").contains(line.at(0));
+    AppendLogLine(marked ? QLatin1Char(' ') + line : line, m_session.errorLogFile());
 }
 
 QString TDMR::DateStyleStatement(const QString &longDateFormat)
@@ -124,6 +140,8 @@ bool TDMR::DbLogON(const QString &userName, const QString &password, const QStri
             if (result)
                 result = GetUserId();
         }
+        if (result)
+            writeLogFile(QStringLiteral("Вход в систему: %1@%2").arg(GetLoginName(), dataBase));
     } catch (const std::exception &e) {
         LogError(QString::fromLocal8Bit(e.what()));
         m_connectFailure = QString::fromLocal8Bit(e.what());
@@ -134,6 +152,8 @@ bool TDMR::DbLogON(const QString &userName, const QString &password, const QStri
 
 bool TDMR::DbLogOut()
 {
+    if (m_session.isConnected())
+        writeLogFile(QStringLiteral("Выход из системы: %1@%2").arg(GetLoginName(), m_dataBaseName));
     m_session.close();
     m_session.setSignedInUserId(-1);
     QCoreApplication::processEvents();

@@ -62,13 +62,16 @@ public:
     void LogEvent(const QString &text) { m_session.LogEvent(text); }
     void LogError(const QString &message) { m_session.LogError(message); }
 
-    // The text log of errors: korvel.log beside the settings file.
+    // The program's log file, korvel.log beside the settings file: the event log's lines,
+    // errors with their statements, sign-in and sign-out; rotated when full.
     static QString DefaultErrorLogFile();
     // The statement that makes the server write and read dates in the given format
     // ("DD/MM/YYYY" gives "SET DateStyle TO 'SQL, DMY'").
     static QString DateStyleStatement(const QString &longDateFormat);
 
 private:
+    void writeLogFile(const QString &line);
+
     KvSession m_session;
     ConnectionParams m_params;
     QString m_loginName;

@@ -4,8 +4,10 @@
 
 #include "AppVars.h"
 #include "KV_LIB.h"
+#include "KV_SupportMail.h"
 #include "KvChildWindow.h"
 #include "KvWindowRegistry.h"
+#include "ProgramVersion.h"
 #include "SessionHooks.h"
 #include "dmuDM.h"
 #include "dmuRDM.h"
@@ -168,8 +170,6 @@ const char *const WindowClassProperty = "kvWindowClass";
 const char *const CommandProperty = "kvCommand";
 const char *const HintProperty = "kvHint";
 
-// The maker's site; the link label and the online help point there.
-const QString MakerSite = QStringLiteral("https://korvel.tervalon.example");
 
 void setHint(QAction *action, const QString &hint)
 {
@@ -311,12 +311,12 @@ void TfrmMain::createToolBars()
     tlbLink->setObjectName(QStringLiteral("tlbLink"));
     lblWebLink = new QLabel(tlbLink);
     lblWebLink->setObjectName(QStringLiteral("lblWebLink"));
-    lblWebLink->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(MakerSite));
+    lblWebLink->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(KvSupport::MakerSite()));
     lblWebLink->setToolTip(QStringLiteral("Открыть Web страницу программы"));
     lblWebLink->setContentsMargins(8, 0, 8, 0);
     connect(lblWebLink, &QLabel::linkActivated, this, [] {
-        const QUrl page(MakerSite + QStringLiteral("/default.html?q=&v=") +
-                        QCoreApplication::applicationVersion());
+        const QUrl page(KvSupport::MakerSite() + QStringLiteral("/default.html?q=&v=") +
+                        GetProgramVersion());
         // Without a browser the address is shown, to be typed or copied elsewhere.
         if (!QDesktopServices::openUrl(page))
             ShowInfo(QStringLiteral("Не удалось открыть обозреватель Интернета.\n"

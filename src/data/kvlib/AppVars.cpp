@@ -62,7 +62,7 @@ InstallFolders InstallFoldersFor(const QString &programFolder)
     InstallFolders result;
     result.reportForms = replaceBin(folder, QStringLiteral("FR_FORMS"));
     result.connections = replaceBin(folder, QStringLiteral("CONNECTIONS"));
-    result.helpFile = replaceBin(folder, QStringLiteral("DOC")) + QStringLiteral("korvel.chm");
+    result.helpFile = replaceBin(folder, QStringLiteral("DOC")) + QStringLiteral("korvel.qhc");
     return result;
 }
 

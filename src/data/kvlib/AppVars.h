@@ -44,7 +44,9 @@ struct InstallFolders
 {
     QString reportForms; // FR_FORMS beside a "bin" folder, otherwise the program folder
     QString connections; // CONNECTIONS beside a "bin" folder, otherwise the program folder
-    QString helpFile;    // DOC/korvel.chm beside a "bin" folder, otherwise in the program folder
+    // DOC/korvel.qhc (the help collection) beside a "bin" folder, otherwise in the program
+    // folder
+    QString helpFile;
 };
 
 // Every path component "bin" (in any letter case) of programFolder becomes FR_FORMS,

@@ -1,5 +1,6 @@
 #include "KV_LIB.h"
 
+#include "KV_LogRotation.h"
 #include "KV_Prompts.h"
 
 #include <QDateTime>
@@ -351,6 +352,7 @@ QString CurrentKeyboardLayout()
 
 void AppendLogLine(const QString &line, const QString &fileName)
 {
+    KvLogRotation::RotateIfFull(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;

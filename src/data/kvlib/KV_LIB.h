@@ -108,6 +108,7 @@ QString CurrentKeyboardLayout();
 // a rule of 79 such characters; a line beginning with "!", "-" or "=" is written without
 // that character and without time stamp; any other line is written after the current
 // "DD/MM/YYYY hh:mm:ss" and three blanks. A file that cannot be opened is skipped silently.
+// A full file is rotated first (KvLogRotation).
 void AppendLogLine(const QString &line, const QString &fileName);
 
 // The character repeated count times (empty for a count below 1).

@@ -21,4 +21,6 @@ TGuideView wareGroupView()
 TfrmWareGroup::TfrmWareGroup(KvSession &session, QWidget *parent)
     : TGuideChildWindow(QStringLiteral("frmWareGroup"), QStringLiteral("Справочник групп товаров"),
                         wareGroupView(), session, parent)
-{}
+{
+    setProperty("helpContext", 7010);
+}

@@ -28,6 +28,7 @@ TfrmWareKind::TfrmWareKind(KvSession &session, QWidget *parent)
                         wareKindView(), session, parent)
     , m_subKinds(new TSubWareKindPanel(session, body()->list(), this))
 {
+    setProperty("helpContext", 7020);
     // The kinds (with their tool bars) over the sub-kinds; each keeps its own shortcuts.
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));

@@ -29,6 +29,7 @@ TGuideWindow wareTypeWindow()
     TGuideWindow w;
     w.name = WindowName;
     w.caption = QStringLiteral("Справочник номенклатуры товаров");
+    w.helpContext = 7060;
     w.size = QSize(1060, 640);
     w.selectText = QStringLiteral("Выбрать");
     w.selectHint = QStringLiteral("Выбрать данную строку");
