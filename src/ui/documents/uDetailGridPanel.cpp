@@ -36,6 +36,7 @@ TDetailGridPanel::TDetailGridPanel(const TDetailGridSpec &spec, QWidget *parent)
     m_nav->setHints(TKV_DBNavigator::StandardHints());
     m_nav->setConfirmDelete(false);
     m_nav->setDataSource(spec.dataSet);
+    m_nav->setVisible(!spec.buttons.isEmpty()); // a list only shown has none
     for (const auto &[button, run] : spec.buttonRuns)
         m_nav->ownEvent(button) = [run](TKV_DBNavigator *) { run(); };
     if (spec.editButton)

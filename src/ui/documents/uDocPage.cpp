@@ -14,6 +14,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -115,6 +116,12 @@ QWidget *TDocPage::makeField(const THeaderField &f,
         return makeDateEdit(f.name, f.field);
     case TFieldKind::Lookup:
         return makeLookupCombo(f.name, f.field, f.list, f.listKey, f.shown, f.width);
+    case TFieldKind::Money:
+        return makeMoneyEdit(f.name, f.field);
+    case TFieldKind::Tax:
+        return makeTaxCombo(f.name, f.field);
+    case TFieldKind::Own:
+        return f.make(m_header);
     case TFieldKind::Picker:
         break;
     }
@@ -124,6 +131,7 @@ QWidget *TDocPage::makeField(const THeaderField &f,
     picker->comboBox()->setObjectName(f.name);
     picker->setAction(makeAction(f.pickAction));
     picker->setPicker(f.picker);
+    picker->refreshLists = f.refreshLists;
     picker->setButtonOnlyWhileEditing(true);
     return picker;
 }
@@ -175,6 +183,23 @@ QLineEdit *TDocPage::makeNumberEdit(const QString &name, const QString &field)
     edit->setValidator(new QIntValidator(1, 999999999, edit));
     edit->setMaximumWidth(120);
     return edit;
+}
+
+QLineEdit *TDocPage::makeMoneyEdit(const QString &name, const QString &field)
+{
+    QLineEdit *edit = makeEdit(name, field);
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]{0,16}([.][0-9]{0,2})?")), edit));
+    edit->setMaximumWidth(140);
+    return edit;
+}
+
+QComboBox *TDocPage::makeTaxCombo(const QString &name, const QString &field)
+{
+    auto *box = new QComboBox(m_header);
+    box->setObjectName(name);
+    BindComboBox(box, m_documents, field, TaxChoices());
+    return box;
 }
 
 QDateEdit *TDocPage::makeDateEdit(const QString &name, const QString &field)

@@ -57,6 +57,9 @@ enum class TFieldKind {
     Date,     // a date with the calendar, "dd/MM/yyyy"
     Lookup,   // the key field chosen from list by listKey, showing shown
     Picker,   // a lookup with the picker's button (TLookupPickerField)
+    Money,    // a sum of money: up to two decimals
+    Tax,      // the tax percent chosen from TaxChoices
+    Own,      // an editor the document makes itself (THeaderField::make)
 };
 
 // A field of the document's header: its editor (object name, bound field, kind), its label
@@ -77,6 +80,8 @@ struct THeaderField
     int width = 20; // a lookup's width in characters
     TLookupPickerField::Picker picker;
     KvActionSpec pickAction; // the picker button's action: name, caption, hint
+    std::function<void()> refreshLists; // after the picker ran (null: the list is fetched again)
+    std::function<QWidget *(QWidget *parent)> make; // Own
     QString button;          // the name of a window action shown as a button after the field
     std::function<void()> leftByTab; // the user left the field with Tab
 };

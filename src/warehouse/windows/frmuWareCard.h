@@ -1,8 +1,8 @@
 #pragma once
 
+#include "KV_Actions.h"
 #include "frmuKvModal.h"
 
-#include <QHash>
 #include <QVariant>
 
 class KvSession;
@@ -10,11 +10,10 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QStackedWidget;
-class QToolBar;
+class TDocListPage;
 class TKV_ClientDataSet;
 class TKV_DBGridEh;
 class TKV_DBNavigator;
-class TSearchFrame;
 class TWareCardPage;
 class TdmWareCard;
 
@@ -44,8 +43,8 @@ public:
 
     TdmWareCard &data() const { return *m_data; }
     TKV_ClientDataSet *cards() const;
-    QAction *action(const QString &name) const { return m_actions.value(name); }
-    TKV_DBGridEh *grid() const { return m_grid; }
+    QAction *action(const QString &name) const;
+    TKV_DBGridEh *grid() const;
     TKV_DBNavigator *navigator() const { return m_nav; }
     QLineEdit *searchBox() const;
     QComboBox *storeBox() const { return m_store; }
@@ -61,10 +60,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QAction *makeAction(const char *name, const char *text, const char *hint,
-                        const QKeySequence &shortcut, int image, void (TfrmWareCard::*run)());
-    void createActions();
-    QWidget *createListPage();
+    QList<KvActionSpec> actionSpecs();
+    void createListPage();
     void updateActions();
     void showListPage();
     void showCardPage();
@@ -81,21 +78,16 @@ private:
     void RecalcCurrent();
     void GroupPanel();
     void SelectItem();
-    void WareTypeGuide();
     void BrowseMode();
     void Search();
-    void CloseWindow();
 
     TdmWareCard *m_data;
-    QHash<QString, QAction *> m_actions;
+    KvActionStates m_states;
     QStackedWidget *m_pages = nullptr;
-    QToolBar *m_toolBar = nullptr;
+    TDocListPage *m_listPage = nullptr;
     TKV_DBNavigator *m_nav = nullptr;
-    TSearchFrame *m_search = nullptr;
     QComboBox *m_store = nullptr;
-    TKV_DBGridEh *m_grid = nullptr;
     TWareCardPage *m_cardPage = nullptr;
-    QVariant m_initial;
     QVariant m_chosen;
     bool m_picking = false;
     bool m_closed = true;
