@@ -8,6 +8,7 @@
 #include "KV_DBGridEh.h"
 #include "KV_DBNavigator.h"
 #include "KV_FormPlacement.h"
+#include "KV_GroupPanelSwitch.h"
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "KV_db.h"
@@ -38,7 +39,6 @@ namespace {
 using namespace WareCardFields;
 
 const QString WindowName = QStringLiteral("frmWareCard");
-const QString GroupPanelKey = QStringLiteral("GroupPanel");
 const QString ShowZeroHint = QStringLiteral("Показать карточки с нулевыми остатками");
 const QString HideZeroHint = QStringLiteral("Спрятать карточки с нулевыми остатками");
 
@@ -86,6 +86,7 @@ TfrmWareCard::TfrmWareCard(KvSession &session, TKV_ClientDataSet *cfg, QWidget *
     setWindowTitle(QStringLiteral("Картотека товаров на складе"));
     setProperty("helpContext", 7400);
     setSizeGripEnabled(true);
+    keepOpenOnEscape();
 
     for (const KvActionSpec &spec : actionSpecs())
         m_states.add(MakeKvAction(this, spec), spec.enabled);
@@ -158,10 +159,6 @@ QList<KvActionSpec> TfrmWareCard::actionSpecs()
                                       "Показывать карточки с нулевыми остатками", I::imgFilter, 0,
                                       run(&TfrmWareCard::NullFilter));
     zero.checkable = true;
-    KvActionSpec panel = DocActionSpec("actGroupPanel", "Панель группировки",
-                                       "Показать панель группировки", I::imgGroupPanel, 0,
-                                       run(&TfrmWareCard::GroupPanel));
-    panel.checkable = true;
     return {
         DocActionSpec("actAppendRecord", "Добавить карточку", "Добавить новую карточку в картотеку",
                       I::imgInsert, 0, run(&TfrmWareCard::AppendRecord), modify,
@@ -179,7 +176,8 @@ QList<KvActionSpec> TfrmWareCard::actionSpecs()
         DocActionSpec("actRecalcCurrentWareQua", "Пересчитать количество",
                       "Пересчитать количество по выбранной карточке", I::imgRefresh, 0,
                       run(&TfrmWareCard::RecalcCurrent), any),
-        panel,
+        DocActionSpec("actGroupPanel", "Панель группировки", "Показать панель группировки",
+                      I::imgGroupPanel, 0, {}),
         DocActionSpec("actSelectItem", "Выбор", "Выбор элемента справочника", I::imgSelect, 0,
                       run(&TfrmWareCard::SelectItem), [this] { return m_picking; }),
         DocActionSpec("actBrowseMode", "Закрыть", "Закрыть карточку и перейти к списку",
@@ -203,26 +201,16 @@ void TfrmWareCard::createListPage()
     list->installEventFilter(this);
     connect(m_listPage, &TDocListPage::rowActivated, this, [this] { SelectItem(); });
     connect(list, &QAbstractItemView::clicked, this, [this] { logCard(true); });
-    connect(list, &TKV_DBGridEh::groupPanelVisibleChanged, this, [this](bool on) {
-        QAction *a = action(QStringLiteral("actGroupPanel"));
-        a->setChecked(on);
-        a->setToolTip(on ? QStringLiteral("Убрать панель группировки")
-                         : QStringLiteral("Показать панель группировки"));
-        a->setStatusTip(a->toolTip());
-        TFormPlacement(TFormPlacement::SettingsKey(WindowName)).WriteValue(GroupPanelKey, on);
-    });
+    m_groupSwitch = new KvGroupPanelSwitch(action(QStringLiteral("actGroupPanel")), list,
+                                           TFormPlacement::SettingsKey(WindowName));
 
     QToolBar *bar = m_listPage->toolBar();
-    m_nav = new TKV_DBNavigator(bar);
-    m_nav->setObjectName(QStringLiteral("dbNav"));
-    m_nav->setVisibleControls({nbInsert, nbDelete, nbEdit, nbRefresh});
-    m_nav->setHints(TKV_DBNavigator::StandardHints());
-    m_nav->setConfirmDelete(false);
-    m_nav->setDataSource(cards());
-    m_nav->OnInsertBtnClick = [this](TKV_DBNavigator *) { AppendRecord(); };
-    m_nav->OnDeleteBtnClick = [this](TKV_DBNavigator *) { DeleteRecord(); };
-    m_nav->OnEditBtnClick = [this](TKV_DBNavigator *) { EditRecord(); };
-    m_nav->OnRefreshBtnClick = [this](TKV_DBNavigator *) { RecalcCurrent(); };
+    m_nav = MakeDataNavigator(bar, QStringLiteral("dbNav"), cards(),
+                              {nbInsert, nbDelete, nbEdit, nbRefresh},
+                              {{nbInsert, [this] { AppendRecord(); }},
+                               {nbDelete, [this] { DeleteRecord(); }},
+                               {nbEdit, [this] { EditRecord(); }},
+                               {nbRefresh, [this] { RecalcCurrent(); }}});
     bar->addWidget(m_nav);
     for (const char *name :
          {"-", "actProperties", "actNullFilter", "actGroupPanel", "actRecalcCurrentWareQua",
@@ -258,11 +246,7 @@ QVariant TfrmWareCard::Pick(const QVariant &wareCardId, bool picking)
     }
     SwitchKeyboardLayout(QStringLiteral("RU"));
     m_data->LocateCard(wareCardId);
-    const bool panel = TFormPlacement(TFormPlacement::SettingsKey(WindowName))
-                           .ReadValue(GroupPanelKey, true)
-                           .toBool();
-    grid()->setGroupPanelVisible(panel);
-    action(QStringLiteral("actGroupPanel"))->setChecked(panel);
+    m_groupSwitch->restore(true);
     showListPage();
     searchBox()->setFocus();
     const int result = Prompts::current().execDialog(this);
@@ -405,11 +389,6 @@ void TfrmWareCard::RecalcCurrent()
         m_data->ReopenMovements();
 }
 
-void TfrmWareCard::GroupPanel()
-{
-    grid()->setGroupPanelVisible(action(QStringLiteral("actGroupPanel"))->isChecked());
-}
-
 void TfrmWareCard::SelectItem()
 {
     if (!m_picking) {
@@ -476,17 +455,6 @@ bool TfrmWareCard::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return TfrmKvModal::eventFilter(watched, event);
-}
-
-void TfrmWareCard::keyPressEvent(QKeyEvent *event)
-{
-    // Esc does not close the window (it cancels a cell or a box being edited); Ctrl+W, the
-    // close actions and the window's close box do.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    TfrmKvModal::keyPressEvent(event);
 }
 
 QVariant PickWareCard(const QVariant &wareCardId, bool picking)

@@ -5,6 +5,7 @@
 
 #include <QVariant>
 
+class KvGroupPanelSwitch;
 class KvSession;
 class QAction;
 class QComboBox;
@@ -29,7 +30,8 @@ class TdmWareCard;
 // "Выбор" (also a double click, and Enter in picking mode) answers the current card when the
 // window was opened for picking and shows the card page otherwise. The grouping panel's state
 // and the grid's layout are kept per user. Every post and delete is applied and committed at
-// once; closing with a card being edited asks "Данные изменены, записать?".
+// once; closing with a card being edited asks "Данные изменены, записать?". Esc does not close
+// the window.
 class TfrmWareCard : public TfrmKvModal
 {
     Q_OBJECT
@@ -57,7 +59,6 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QList<KvActionSpec> actionSpecs();
@@ -76,13 +77,13 @@ private:
     void NullFilter();
     void RecalcAll();
     void RecalcCurrent();
-    void GroupPanel();
     void SelectItem();
     void BrowseMode();
     void Search();
 
     TdmWareCard *m_data;
     KvActionStates m_states;
+    KvGroupPanelSwitch *m_groupSwitch = nullptr;
     QStackedWidget *m_pages = nullptr;
     TDocListPage *m_listPage = nullptr;
     TKV_DBNavigator *m_nav = nullptr;

@@ -139,61 +139,6 @@ void TWareCardPage::setActions(QAction *recalc, QAction *browseMode)
     toolBar()->addAction(browseMode);
 }
 
-QLineEdit *TWareCardPage::cardNoBox() const
-{
-    return field<QLineEdit>("edtCardNo");
-}
-
-QDateEdit *TWareCardPage::cardDateBox() const
-{
-    return field<QDateEdit>("edtCardDate");
-}
-
-QLineEdit *TWareCardPage::wareTypeNoBox() const
-{
-    return field<QLineEdit>("edtWareTypeNo");
-}
-
-QComboBox *TWareCardPage::wareTypeBox() const
-{
-    return field<QComboBox>("cbxWareType");
-}
-
-QToolButton *TWareCardPage::wareTypeButton() const
-{
-    return field<TLookupPickerField>("lpfWareType")->button();
-}
-
-QLineEdit *TWareCardPage::priceBox() const
-{
-    return field<QLineEdit>("edtPrice");
-}
-
-QComboBox *TWareCardPage::taxBox() const
-{
-    return field<QComboBox>("cbxTaxPercent");
-}
-
-QComboBox *TWareCardPage::storeBox() const
-{
-    return field<QComboBox>("cbxStore");
-}
-
-QLineEdit *TWareCardPage::rackBox() const
-{
-    return field<QLineEdit>("edtRackCode");
-}
-
-QLineEdit *TWareCardPage::cellBox() const
-{
-    return field<QLineEdit>("edtCellCode");
-}
-
-QLineEdit *TWareCardPage::quantityBox() const
-{
-    return field<QLineEdit>("edtCurrentQuantity");
-}
-
 QAbstractButton *TWareCardPage::recalcButton() const
 {
     return qobject_cast<QAbstractButton *>(toolBar()->widgetForAction(m_recalc));

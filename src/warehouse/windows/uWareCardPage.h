@@ -2,11 +2,12 @@
 
 #include "uDocPage.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
 class QAbstractButton;
 class QAction;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
 class QToolButton;
 class TdmWareCard;
 
@@ -27,17 +28,20 @@ public:
     TWareCardPage(TdmWareCard &data, const std::function<QAction *(const KvActionSpec &)> &makeAction,
                   QWidget *parent = nullptr);
 
-    QLineEdit *cardNoBox() const;
-    QDateEdit *cardDateBox() const;
-    QLineEdit *wareTypeNoBox() const;
-    QComboBox *wareTypeBox() const;
-    QToolButton *wareTypeButton() const;
-    QLineEdit *priceBox() const;
-    QComboBox *taxBox() const;
-    QComboBox *storeBox() const;
-    QLineEdit *rackBox() const;
-    QLineEdit *cellBox() const;
-    QLineEdit *quantityBox() const;
+    QLineEdit *cardNoBox() const { return field<QLineEdit>("edtCardNo"); }
+    QDateEdit *cardDateBox() const { return field<QDateEdit>("edtCardDate"); }
+    QLineEdit *wareTypeNoBox() const { return field<QLineEdit>("edtWareTypeNo"); }
+    QComboBox *wareTypeBox() const { return field<QComboBox>("cbxWareType"); }
+    QToolButton *wareTypeButton() const
+    {
+        return field<TLookupPickerField>("lpfWareType")->button();
+    }
+    QLineEdit *priceBox() const { return field<QLineEdit>("edtPrice"); }
+    QComboBox *taxBox() const { return field<QComboBox>("cbxTaxPercent"); }
+    QComboBox *storeBox() const { return field<QComboBox>("cbxStore"); }
+    QLineEdit *rackBox() const { return field<QLineEdit>("edtRackCode"); }
+    QLineEdit *cellBox() const { return field<QLineEdit>("edtCellCode"); }
+    QLineEdit *quantityBox() const { return field<QLineEdit>("edtCurrentQuantity"); }
     TKV_DBNavigator *navigator() const { return headerNavigator(); }
     TKV_DBGridEh *movementGrid() const { return itemsGrid(); }
     // The tool bar's buttons of the window's actions.
