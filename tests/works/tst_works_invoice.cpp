@@ -565,7 +565,11 @@ void TstWorksInvoice::deleteWhileIssuing_data()
         << "invoice 901" << QStringList{"304/811/804/901", "301/812/805/901"} << 304
         << "301/812/805/901" << false << "902 | 0 | 811 812";
     // The delete waits for card 301; the issue from 304 takes the card, the part and the
-    // invoice before it, and its line goes with the object.
+    // invoice before it, and its line goes with the invoice.
+    QTest::newRow("invoice; the issue goes first on a card the delete is to lock")
+        << "invoice 901" << QStringList{"301/811/804/901", "304/812/805/901"} << 301
+        << "304/811/804/901" << true << "902 | 0 | 811 812";
+    // The same for an object: the line goes with it.
     QTest::newRow("object; the issue goes first on a card the delete is to lock")
         << "object 804" << QStringList{"301/811/804/901", "304/811/804/901"} << 301
         << "304/811/804/901" << true << "901 902 | 0 | 812";
