@@ -552,7 +552,7 @@ void TstWorksInvoice::receiptDeletedWhileIssuing()
 
 void TstWorksInvoice::deleteWhileIssuing_data()
 {
-    QTest::addColumn<QString>("deleted");  // "invoice 901" or "object 804"
+    QTest::addColumn<QString>("deleted");    // "invoice 901" or "object 804"
     QTest::addColumn<QStringList>("before"); // lines issued and committed first
     QTest::addColumn<int>("heldCard");       // locked by a third user until the two are under way
     QTest::addColumn<QString>("line");       // issued while the delete is under way
@@ -603,9 +603,10 @@ void TstWorksInvoice::deleteWhileIssuing()
     std::unique_ptr<KvUnitOfWork> unit;
     QVERIFY(holder.call([&](KvSession &s) {
         unit = std::make_unique<KvUnitOfWork>(s);
-        return s.execute(QStringLiteral("select 1 from zolt.warecard where warecard_id = ? "
-                                        "for update"),
-                         {heldCard})
+        return s
+            .execute(QStringLiteral("select 1 from zolt.warecard where warecard_id = ? "
+                                    "for update"),
+                     {heldCard})
             .ok;
     }));
     QString deleteError;
@@ -618,8 +619,9 @@ void TstWorksInvoice::deleteWhileIssuing()
     });
     QVERIFY(WaitsForLock(m_db->session, deleterPid));
     std::future<bool> issuing = issuer.post([&](KvSession &s) {
-        return IssueInvoiceItem(s, issue(line, "1"), [](const KvDecimal &) { return true; },
-                                nullptr, &issueError) == IssueResult::Issued;
+        return IssueInvoiceItem(
+                   s, issue(line, "1"), [](const KvDecimal &) { return true; }, nullptr,
+                   &issueError) == IssueResult::Issued;
     });
     QVERIFY(EndsOrWaitsForLock(m_db->session, issuerPid, issuing));
     QVERIFY(holder.call([&](KvSession &) {
@@ -638,14 +640,16 @@ void TstWorksInvoice::deleteWhileIssuing()
         });
     }
     QVERIFY2(logged.filter(QStringLiteral("deadlock")).isEmpty(), qPrintable(logged.join('\n')));
-    QCOMPARE(m_db->value(QStringLiteral(
-                             "select concat_ws(' | ', (select string_agg(constrobjinvoice_id::text, "
-                             "' ' order by constrobjinvoice_id) from zolt.constrobjinvoice), (select count(*) from "
-                             "zolt.constrobjinvoiceitem), (select "
-                             "string_agg(requiredpart_id::text, ' ' order by requiredpart_id) from "
-                             "zolt.requiredpart where requiredpart_id > 800))"))
-                 .toString(),
-             left);
+    QCOMPARE(
+        m_db->value(QStringLiteral(
+                        "select concat_ws(' | ', (select string_agg(constrobjinvoice_id::text, "
+                        "' ' order by constrobjinvoice_id) from zolt.constrobjinvoice), (select "
+                        "count(*) from "
+                        "zolt.constrobjinvoiceitem), (select "
+                        "string_agg(requiredpart_id::text, ' ' order by requiredpart_id) from "
+                        "zolt.requiredpart where requiredpart_id > 800))"))
+            .toString(),
+        left);
     QCOMPARE(stored(), fromItems());
 }
 

@@ -14,10 +14,10 @@ bool HasFooter(const QList<TColumnEh> &columns)
     return false;
 }
 
-TKV_DBNavigator *MakeDataNavigator(
-    QWidget *parent, const QString &name, TKV_ClientDataSet *data,
-    const QList<TKVNavigateControl> &buttons,
-    const QList<QPair<TKVNavigateControl, std::function<void()>>> &runs)
+TKV_DBNavigator *
+MakeDataNavigator(QWidget *parent, const QString &name, TKV_ClientDataSet *data,
+                  const QList<TKVNavigateControl> &buttons,
+                  const QList<QPair<TKVNavigateControl, std::function<void()>>> &runs)
 {
     auto *nav = new TKV_DBNavigator(parent);
     nav->setObjectName(name);

@@ -25,7 +25,8 @@ KvGroupPanelSwitch::KvGroupPanelSwitch(QAction *action, TKV_DBGridEh *grid,
 
 void KvGroupPanelSwitch::restore(bool shownByDefault)
 {
-    const bool on = TFormPlacement(m_settingsGroup).ReadValue(GroupPanelKey, shownByDefault).toBool();
+    const bool on =
+        TFormPlacement(m_settingsGroup).ReadValue(GroupPanelKey, shownByDefault).toBool();
     m_grid->setGroupPanelVisible(on);
     follow(on);
 }

@@ -30,8 +30,8 @@ KvRecordActions::KvRecordActions(QWidget *owner, const KvRecordActionNames &name
     const auto modify = [list] { return list->Active() && list->CanModify(); };
     const auto row = [list, modify] { return modify() && !list->IsEmpty(); };
     const auto parentRow = [parent] { return !parent || (parent->Active() && !parent->IsEmpty()); };
-    QList<KvActionSpec> specs = RecordActionSpecs(names, std::move(insert), std::move(edit),
-                                                  std::move(remove), shortcuts);
+    QList<KvActionSpec> specs =
+        RecordActionSpecs(names, std::move(insert), std::move(edit), std::move(remove), shortcuts);
     specs[0].enabled = [modify, parentRow] { return modify() && parentRow(); };
     specs[1].enabled = row;
     specs[2].enabled = row;

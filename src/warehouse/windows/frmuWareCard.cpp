@@ -154,7 +154,9 @@ QList<KvActionSpec> TfrmWareCard::actionSpecs()
     const auto any = [list] { return list->Active() && !list->IsEmpty(); };
     const auto modify = [list] { return list->Active() && list->CanModify(); };
     const auto modifyAny = [any, modify] { return any() && modify(); };
-    const auto run = [this](void (TfrmWareCard::*step)()) { return [this, step] { (this->*step)(); }; };
+    const auto run = [this](void (TfrmWareCard::*step)()) {
+        return [this, step] { (this->*step)(); };
+    };
     KvActionSpec zero = DocActionSpec("actNullFilter", "Показывать нулевые остатки",
                                       "Показывать карточки с нулевыми остатками", I::imgFilter, 0,
                                       run(&TfrmWareCard::NullFilter));
@@ -171,8 +173,8 @@ QList<KvActionSpec> TfrmWareCard::actionSpecs()
                       run(&TfrmWareCard::Properties), any),
         zero,
         DocActionSpec("actRecalcWareQuantityAll", "Пересчитать количество всем",
-                      "Пересчитать количество товаров для всех карточек картотеки",
-                      I::imgRefresh, 0, run(&TfrmWareCard::RecalcAll), open),
+                      "Пересчитать количество товаров для всех карточек картотеки", I::imgRefresh,
+                      0, run(&TfrmWareCard::RecalcAll), open),
         DocActionSpec("actRecalcCurrentWareQua", "Пересчитать количество",
                       "Пересчитать количество по выбранной карточке", I::imgRefresh, 0,
                       run(&TfrmWareCard::RecalcCurrent), any),
@@ -184,8 +186,9 @@ QList<KvActionSpec> TfrmWareCard::actionSpecs()
                       I::imgClose, 0, run(&TfrmWareCard::BrowseMode)),
         DocActionSpec("actSearch", "Поиск", "", I::imgSearch, 0, run(&TfrmWareCard::Search), {},
                       QKeySequence(Qt::CTRL | Qt::Key_F)),
-        DocActionSpec("actClose", "Закрыть", "Закрыть справочник", I::imgClose, 0,
-                      [this] { reject(); }, {}, QKeySequence(Qt::CTRL | Qt::Key_W)),
+        DocActionSpec(
+            "actClose", "Закрыть", "Закрыть справочник", I::imgClose, 0, [this] { reject(); }, {},
+            QKeySequence(Qt::CTRL | Qt::Key_W)),
     };
 }
 

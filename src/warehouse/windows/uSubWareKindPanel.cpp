@@ -1,12 +1,12 @@
 #include "uSubWareKindPanel.h"
 
 #include "GuideRules.h"
-#include "KV_RecordActions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_DBNavigator.h"
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
+#include "KV_RecordActions.h"
 #include "WareRules.h"
 #include "WareTables.h"
 #include "dmuImages.h"
@@ -77,7 +77,6 @@ TSubWareKindPanel::TSubWareKindPanel(KvSession &session, TKV_ClientDataSet *kind
         m_kinds, [this] { InsertRecord(); }, [this] { EditRecord(); }, [this] { DeleteRecord(); });
     m_popup->addActions(m_actions->actions());
     AttachPopupMenu(m_grid, m_popup);
-
 }
 
 TSubWareKindPanel::~TSubWareKindPanel()

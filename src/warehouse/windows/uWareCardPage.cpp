@@ -30,8 +30,8 @@ THeaderField cardField(const char *name, const QString &bound, const char *label
 // store. Tab goes through the editable ones in the order of the list.
 QList<THeaderField> cardFields(TdmWareCard &data)
 {
-    THeaderField ware = cardField("cbxWareType", WareTypeId, "Наименование", 2, 0,
-                                  TFieldKind::Picker, 2);
+    THeaderField ware =
+        cardField("cbxWareType", WareTypeId, "Наименование", 2, 0, TFieldKind::Picker, 2);
     ware.list = data.cdsWareTypeList();
     ware.listKey = WareTypeId;
     ware.shown = QStringLiteral("WareTypeFullName");

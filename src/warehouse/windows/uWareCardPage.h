@@ -25,7 +25,8 @@ class TWareCardPage : public TDocPage
 {
     Q_OBJECT
 public:
-    TWareCardPage(TdmWareCard &data, const std::function<QAction *(const KvActionSpec &)> &makeAction,
+    TWareCardPage(TdmWareCard &data,
+                  const std::function<QAction *(const KvActionSpec &)> &makeAction,
                   QWidget *parent = nullptr);
 
     QLineEdit *cardNoBox() const { return field<QLineEdit>("edtCardNo"); }

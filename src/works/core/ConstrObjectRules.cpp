@@ -112,17 +112,15 @@ QString refusalText(int reason)
     }
 }
 
-// The cards and invoices of the invoice items the cascade deletes: "card,card" and
-// "invoice,invoice".
 // What deleting an object touches, as "cards|invoices|parts": the cards and invoices of the
 // lines issued to its parts, and its parts.
-const QString TouchedSql = QStringLiteral(
-    "select coalesce(string_agg(distinct i.WareCard_Id::text, ','), '') || '|' ||"
-    " coalesce(string_agg(distinct i.ConstrObjInvoice_Id::text, ','), '') || '|' ||"
-    " coalesce((select string_agg(RequiredPart_Id::text, ',') from ZOLT.RequiredPart"
-    " where ConstrObject_Id = ?), '')"
-    " from ZOLT.ConstrObjInvoiceItem i join ZOLT.RequiredPart p"
-    " on p.RequiredPart_Id = i.RequiredPart_Id where p.ConstrObject_Id = ?");
+const QString TouchedSql =
+    QStringLiteral("select coalesce(string_agg(distinct i.WareCard_Id::text, ','), '') || '|' ||"
+                   " coalesce(string_agg(distinct i.ConstrObjInvoice_Id::text, ','), '') || '|' ||"
+                   " coalesce((select string_agg(RequiredPart_Id::text, ',') from ZOLT.RequiredPart"
+                   " where ConstrObject_Id = ?), '')"
+                   " from ZOLT.ConstrObjInvoiceItem i join ZOLT.RequiredPart p"
+                   " on p.RequiredPart_Id = i.RequiredPart_Id where p.ConstrObject_Id = ?");
 
 } // namespace
 

@@ -2,12 +2,12 @@
 
 #include "ConstrObjectTables.h"
 #include "GuideRules.h"
-#include "KV_RecordActions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_DBNavigator.h"
 #include "KV_DataSetModel.h"
 #include "KV_Decimal.h"
+#include "KV_RecordActions.h"
 #include "dmuConstrObject.h"
 #include "dmuImages.h"
 #include "frmuSimpleGuides.h"

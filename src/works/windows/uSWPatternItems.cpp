@@ -1,12 +1,12 @@
 #include "uSWPatternItems.h"
 
 #include "GuideRules.h"
-#include "KV_RecordActions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_DBNavigator.h"
 #include "KV_DataSetModel.h"
 #include "KV_LIB.h"
+#include "KV_RecordActions.h"
 #include "WorksTables.h"
 #include "dmuImages.h"
 #include "dmuSWPattern.h"

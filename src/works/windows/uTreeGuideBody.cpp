@@ -86,8 +86,8 @@ void TTreeGuideBody::makeRecordActions(const char *childCaption, std::function<v
         RecordActionSpecs({"actInsertRecord", "actEditRecord", "actDeleteRecord"},
                           std::move(insert), std::move(edit), std::move(remove));
     specs[1].hint = QStringLiteral("Корректировка записи");
-    specs.insert(1, DocActionSpec("actInsertChildItem", childCaption, nullptr,
-                                  TdmImages::imgFolder, 0, std::move(insertChild), {},
+    specs.insert(1, DocActionSpec("actInsertChildItem", childCaption, nullptr, TdmImages::imgFolder,
+                                  0, std::move(insertChild), {},
                                   QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert)));
     addBodyActions(specs);
 }
