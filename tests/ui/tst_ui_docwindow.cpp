@@ -2,7 +2,7 @@
 // with two detail tables (lines and parts) in a fresh database, and a window made of
 // declarations only. Header fields and their tab order, action enabling by the predicates as
 // the data state changes, two editable detail grids on one page, the hooks, the delete
-// question.
+// question; the money, tax and own editors.
 
 #include "AppVars.h"
 #include "KV_ClientDataSet.h"
@@ -27,20 +27,22 @@ namespace {
 const char *const Tables = R"SQL(
 CREATE TABLE zolt.t_kind (kind_id integer PRIMARY KEY, kind_name varchar(20));
 CREATE TABLE zolt.t_doc (doc_id integer PRIMARY KEY, doc_no integer, doc_date date,
-                         kind_id integer, notice varchar(40), total numeric(18,2));
+                         kind_id integer, notice varchar(40), total numeric(18,2),
+                         price numeric(18,2), tax integer);
 CREATE TABLE zolt.t_doc_line (line_id integer PRIMARY KEY, doc_id integer, line_no integer,
                               text varchar(30), qty numeric(18,3));
 CREATE TABLE zolt.t_doc_part (part_id integer PRIMARY KEY, doc_id integer, part_no integer,
                               name varchar(30));
 INSERT INTO zolt.t_kind VALUES (1, 'приход'), (2, 'расход');
-INSERT INTO zolt.t_doc VALUES (1, 7, '2024-01-05', 1, 'первый', 10.50),
-                              (2, 8, '2024-01-20', 2, NULL, 0);
+INSERT INTO zolt.t_doc VALUES (1, 7, '2024-01-05', 1, 'первый', 10.50, 1.25, 10),
+                              (2, 8, '2024-01-20', 2, NULL, 0, NULL, NULL);
 INSERT INTO zolt.t_doc_line VALUES (11, 1, 1, 'кабель', 2), (12, 1, 2, 'усилитель', 1);
 INSERT INTO zolt.t_doc_part VALUES (21, 1, 1, 'подъезд 1');
 )SQL";
 
 const QString DocsSql =
-    QStringLiteral("select doc_id, doc_no, doc_date, kind_id, notice, total from zolt.t_doc "
+    QStringLiteral("select doc_id, doc_no, doc_date, kind_id, notice, total, price, tax "
+                   "from zolt.t_doc "
                    "where doc_date between :P_FROM and :P_TO order by doc_no");
 
 // What the hooks were called with, in order.
@@ -103,7 +105,15 @@ private:
             HeaderField("deDate", "DOC_DATE", "Дата:", 0, 1, TFieldKind::Date),
             HeaderField("edtTotal", "TOTAL", "Сумма:", 0, 2, TFieldKind::ReadOnly),
             LookupField("cbxKind", "KIND_ID", "Вид:", 1, 0, m_kinds, "KIND_ID", "KIND_NAME"),
-            HeaderField("edtNotice", "NOTICE", "Примечание:", 1, 1)};
+            HeaderField("edtNotice", "NOTICE", "Примечание:", 1, 1),
+            HeaderField("edtPrice", "PRICE", "Цена:", 2, 0, TFieldKind::Money),
+            HeaderField("cbxTax", "TAX", "% НДС:", 2, 1, TFieldKind::Tax),
+            HeaderField("edtOwn", "", "Своё:", 2, 2, TFieldKind::Own)};
+        v.header.last().make = [](QWidget *parent) {
+            auto *own = new QLineEdit(parent);
+            own->setObjectName(QStringLiteral("edtOwn"));
+            return own;
+        };
         TDetailGridSpec lines;
         lines.name = QStringLiteral("Lines");
         lines.title = QStringLiteral("Строки");
@@ -166,6 +176,8 @@ private slots:
     void init();
     void cleanup();
     void headerFieldsInTabOrder();
+    void moneyTaxAndOwnFields_data();
+    void moneyTaxAndOwnFields();
     void enablingFollowsPredicates_data();
     void enablingFollowsPredicates();
     void twoDetailGridsEditable();
@@ -239,6 +251,42 @@ void TestUiDocWindow::headerFieldsInTabOrder()
     QCOMPARE(nextTabStop(number), date);
     QCOMPARE(nextTabStop(date), kind);
     QCOMPARE(nextTabStop(kind), notice);
+}
+
+void TestUiDocWindow::moneyTaxAndOwnFields_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken"); // the money editor takes what was typed
+    QTest::newRow("two decimals") << "1234.56" << true;
+    QTest::newRow("negative") << "-3" << true;
+    QTest::newRow("three decimals") << "1.255" << false;
+    QTest::newRow("a comma") << "1,25" << false;
+    QTest::newRow("letters") << "12р" << false;
+}
+
+void TestUiDocWindow::moneyTaxAndOwnFields()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    TfrmScratchDoc &w = *m_window;
+    auto *price = w.findChild<QLineEdit *>(QStringLiteral("edtPrice"));
+    auto *tax = w.findChild<QComboBox *>(QStringLiteral("cbxTax"));
+    auto *own = w.findChild<QLineEdit *>(QStringLiteral("edtOwn"));
+    QVERIFY(price && tax && own);
+    w.EditDocument();
+    QCOMPARE(price->text(), QStringLiteral("1.25"));
+    QCOMPARE(tax->currentText(), QStringLiteral("10%"));
+    QStringList choices;
+    for (int i = 0; i < tax->count(); ++i)
+        choices << tax->itemText(i);
+    QCOMPARE(choices, (QStringList{"без НДС", "10%", "18%", "20%"}));
+    tax->setCurrentIndex(tax->findText(QStringLiteral("без НДС")));
+    Q_EMIT tax->activated(tax->currentIndex());
+    QCOMPARE(w.m_docs->FieldValue(QStringLiteral("TAX")).toInt(), 0);
+    int position = 0;
+    QCOMPARE(price->validator()->validate(typed, position) == QValidator::Acceptable, taken);
+    // The document's own editor has its place and its turn after the others.
+    QCOMPARE(nextTabStop(tax), own);
 }
 
 void TestUiDocWindow::enablingFollowsPredicates_data()

@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <chrono>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -91,16 +93,36 @@ inline int BackendPid(SessionThread &user)
     return pid;
 }
 
+// Whether the server process pid waits for a lock now. Asked on observer, a session of the
+// same user: only they (and superusers) see what it waits for.
+inline bool IsWaitingForLock(KvSession &observer, int pid)
+{
+    return observer
+               .selectValue(QStringLiteral("select count(*) from pg_stat_activity where pid = ? "
+                                           "and wait_event_type = 'Lock'"),
+                            {pid})
+               .toInt() == 1;
+}
+
 // Whether the server process pid is (or within a few seconds comes to be) waiting for a lock.
-// Asked on observer, a session of the same user: only they (and superusers) see what it waits
-// for.
 inline bool WaitsForLock(KvSession &observer, int pid)
 {
-    const QString sql = QStringLiteral("select count(*) from pg_stat_activity where pid = %1 "
-                                       "and wait_event_type = 'Lock'")
-                            .arg(pid);
     for (int i = 0; i < 1000; ++i) {
-        if (observer.selectValue(sql).toInt() == 1)
+        if (IsWaitingForLock(observer, pid))
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+// Waits until the job has ended or its server process pid waits for a lock, whichever comes
+// first: the job got as far as it can without the locks others hold. False when neither
+// happened within a few seconds.
+inline bool EndsOrWaitsForLock(KvSession &observer, int pid, const std::future<bool> &job)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (job.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready ||
+            IsWaitingForLock(observer, pid))
             return true;
         QThread::msleep(5);
     }

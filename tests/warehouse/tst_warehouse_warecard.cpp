@@ -633,6 +633,7 @@ void TstWarehouseWareCard::pickerAnswers_data()
     QTest::newRow("double click") << true << "double click" << key(1002);
     QTest::newRow("Enter") << true << "enter" << key(1002);
     QTest::newRow("Ctrl+W") << true << "ctrl+w" << key(1001);
+    QTest::newRow("Esc keeps the window, then Закрыть") << true << "esc" << key(1001);
     // Browsing: a double click shows the card; the answer is what was handed in.
     QTest::newRow("browsing, double click") << false << "double click" << key(1001);
 }
@@ -653,6 +654,10 @@ void TstWarehouseWareCard::pickerAnswers()
         } else if (how == QLatin1String("enter")) {
             grid->setFocus();
             QTest::keyClick(grid, Qt::Key_Return);
+        } else if (how == QLatin1String("esc")) {
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QVERIFY(w.isVisible());
+            action(w, "actClose")->trigger();
         } else {
             QTest::keyClick(grid, Qt::Key_W, Qt::ControlModifier);
         }

@@ -2,8 +2,10 @@
 // recomputations and the question when the card holds less, two users issuing from one card,
 // the refusal of an invoice without an object, deleting items and invoices (all or nothing),
 // the printed item list and the quantity a user types; two users issuing to one invoice or one
-// required part at once, and a receipt deleted while its wares are being issued.
+// required part at once, a receipt deleted while its wares are being issued, and an invoice or
+// an object deleted while another user issues on the same rows.
 
+#include "ConstrObjectRules.h"
 #include "InvoiceRules.h"
 #include "InvoiceTestData.h"
 #include "KV_Prompts.h"
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void twoClientsIssueManyLines();
     void receiptDeletedWhileIssuing_data();
     void receiptDeletedWhileIssuing();
+    void deleteWhileIssuing_data();
+    void deleteWhileIssuing();
 
 private:
     QString stored() const { return m_db->value(StoredFigures).toString(); }
@@ -543,6 +547,109 @@ void TstWorksInvoice::receiptDeletedWhileIssuing()
                              "zolt.constrobjinvoiceitem))"))
                  .toString(),
              figures);
+    QCOMPARE(stored(), fromItems());
+}
+
+void TstWorksInvoice::deleteWhileIssuing_data()
+{
+    QTest::addColumn<QString>("deleted");    // "invoice 901" or "object 804"
+    QTest::addColumn<QStringList>("before"); // lines issued and committed first
+    QTest::addColumn<int>("heldCard");       // locked by a third user until the two are under way
+    QTest::addColumn<QString>("line");       // issued while the delete is under way
+    QTest::addColumn<bool>("issues");        // whether that issue is written
+    QTest::addColumn<QString>("left");       // invoices | items | parts
+
+    // The delete locks card 301 and waits for 304; the issue from 301 waits for the delete and
+    // then finds the invoice gone.
+    QTest::newRow("invoice; the issue waits for a card the delete holds")
+        << "invoice 901" << QStringList{"304/811/804/901", "301/812/805/901"} << 304
+        << "301/812/805/901" << false << "902 | 0 | 811 812";
+    // The delete waits for card 301; the issue from 304 takes the card, the part and the
+    // invoice before it, and its line goes with the invoice.
+    QTest::newRow("invoice; the issue goes first on a card the delete is to lock")
+        << "invoice 901" << QStringList{"301/811/804/901", "304/812/805/901"} << 301
+        << "304/811/804/901" << true << "902 | 0 | 811 812";
+    // The same for an object: the line goes with it.
+    QTest::newRow("object; the issue goes first on a card the delete is to lock")
+        << "object 804" << QStringList{"301/811/804/901", "304/811/804/901"} << 301
+        << "304/811/804/901" << true << "901 902 | 0 | 812";
+    // The same from a card the object's lines did not use before.
+    QTest::newRow("object; the issue goes first from another card")
+        << "object 804" << QStringList{"301/811/804/901", "304/811/804/901"} << 301
+        << "302/811/804/901" << true << "901 902 | 0 | 812";
+}
+
+// A third user holds a card; the delete and the issue start meanwhile on the same cards, parts
+// and invoice, each getting as far as it can; then the card is let go. Rows taken in one order
+// by both leave nobody waiting on the other: no deadlock, the delete done, every stored figure
+// equal to its items.
+void TstWorksInvoice::deleteWhileIssuing()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QStringList, before);
+    QFETCH(int, heldCard);
+    QFETCH(QString, line);
+    QFETCH(bool, issues);
+    QFETCH(QString, left);
+    for (const QString &earlier : std::as_const(before))
+        QVERIFY(issued(m_db->session, issue(earlier, "2")));
+
+    SessionThread holder(m_db->db.params());
+    SessionThread deleter(m_db->db.params());
+    SessionThread issuer(m_db->db.params());
+    const int deleterPid = BackendPid(deleter);
+    const int issuerPid = BackendPid(issuer);
+    QVERIFY(deleterPid > 0 && issuerPid > 0);
+    std::unique_ptr<KvUnitOfWork> unit;
+    QVERIFY(holder.call([&](KvSession &s) {
+        unit = std::make_unique<KvUnitOfWork>(s);
+        return s
+            .execute(QStringLiteral("select 1 from zolt.warecard where warecard_id = ? "
+                                    "for update"),
+                     {heldCard})
+            .ok;
+    }));
+    QString deleteError;
+    QString issueError;
+    const qint64 key = deleted.section(QLatin1Char(' '), 1).toLongLong();
+    std::future<bool> deleting = deleter.post([&](KvSession &s) {
+        return deleted.startsWith(QLatin1String("invoice"))
+                   ? DeleteInvoice(s, key, &deleteError)
+                   : DeleteConstrObject(s, key, &deleteError);
+    });
+    QVERIFY(WaitsForLock(m_db->session, deleterPid));
+    std::future<bool> issuing = issuer.post([&](KvSession &s) {
+        return IssueInvoiceItem(
+                   s, issue(line, "1"), [](const KvDecimal &) { return true; }, nullptr,
+                   &issueError) == IssueResult::Issued;
+    });
+    QVERIFY(EndsOrWaitsForLock(m_db->session, issuerPid, issuing));
+    QVERIFY(holder.call([&](KvSession &) {
+        unit.reset(); // rolled back: the card let go
+        return true;
+    }));
+
+    QVERIFY2(deleting.get(), qPrintable(deleteError));
+    QCOMPARE(issuing.get(), issues);
+    QCOMPARE(issueError.isEmpty(), issues);
+    QStringList logged;
+    for (SessionThread *user : {&deleter, &issuer}) {
+        user->call([&logged](KvSession &s) {
+            logged << s.eventLog().lines();
+            return true;
+        });
+    }
+    QVERIFY2(logged.filter(QStringLiteral("deadlock")).isEmpty(), qPrintable(logged.join('\n')));
+    QCOMPARE(
+        m_db->value(QStringLiteral(
+                        "select concat_ws(' | ', (select string_agg(constrobjinvoice_id::text, "
+                        "' ' order by constrobjinvoice_id) from zolt.constrobjinvoice), (select "
+                        "count(*) from "
+                        "zolt.constrobjinvoiceitem), (select "
+                        "string_agg(requiredpart_id::text, ' ' order by requiredpart_id) from "
+                        "zolt.requiredpart where requiredpart_id > 800))"))
+            .toString(),
+        left);
     QCOMPARE(stored(), fromItems());
 }
 

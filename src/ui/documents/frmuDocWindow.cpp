@@ -208,7 +208,11 @@ void TfrmDocWindow::createActions()
     };
     for (const auto &entry : table) {
         const TDocActionText &text = m_view.actions[entry.which];
-        KvActionSpec spec{text.name, text.caption, text.hint, entry.image, text.shortcut};
+        KvActionSpec spec{.name = text.name,
+                          .caption = text.caption,
+                          .hint = text.hint,
+                          .image = entry.image,
+                          .shortcut = text.shortcut};
         if (entry.run)
             spec.run = [this, run = entry.run] { (this->*run)(); };
         m_actions[entry.which] = MakeKvAction(entry.owner, spec);

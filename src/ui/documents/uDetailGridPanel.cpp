@@ -14,6 +14,25 @@ bool HasFooter(const QList<TColumnEh> &columns)
     return false;
 }
 
+TKV_DBNavigator *
+MakeDataNavigator(QWidget *parent, const QString &name, TKV_ClientDataSet *data,
+                  const QList<TKVNavigateControl> &buttons,
+                  const QList<QPair<TKVNavigateControl, std::function<void()>>> &runs)
+{
+    auto *nav = new TKV_DBNavigator(parent);
+    nav->setObjectName(name);
+    TKVNavigateControls shown;
+    for (TKVNavigateControl button : buttons)
+        shown << button;
+    nav->setVisibleControls(shown);
+    nav->setHints(TKV_DBNavigator::StandardHints());
+    nav->setConfirmDelete(false);
+    nav->setDataSource(data);
+    for (const auto &[button, run] : runs)
+        nav->ownEvent(button) = [run](TKV_DBNavigator *) { run(); };
+    return nav;
+}
+
 TDetailGridPanel::TDetailGridPanel(const TDetailGridSpec &spec, QWidget *parent)
     : QWidget(parent)
     , m_entered(spec.entered)
@@ -26,18 +45,10 @@ TDetailGridPanel::TDetailGridPanel(const TDetailGridSpec &spec, QWidget *parent)
     m_grid->setFrozenCols(spec.frozenColumns);
     m_grid->setFooterVisible(HasFooter(spec.columns));
     m_grid->setReadOnly(spec.readOnly);
-    m_nav = new TKV_DBNavigator(this);
-    m_nav->setObjectName(QStringLiteral("dbn") + spec.name);
+    m_nav = MakeDataNavigator(this, QStringLiteral("dbn") + spec.name, spec.dataSet, spec.buttons,
+                              spec.buttonRuns);
     m_nav->setKind(dbnVertical);
-    TKVNavigateControls buttons;
-    for (TKVNavigateControl button : spec.buttons)
-        buttons << button;
-    m_nav->setVisibleControls(buttons);
-    m_nav->setHints(TKV_DBNavigator::StandardHints());
-    m_nav->setConfirmDelete(false);
-    m_nav->setDataSource(spec.dataSet);
-    for (const auto &[button, run] : spec.buttonRuns)
-        m_nav->ownEvent(button) = [run](TKV_DBNavigator *) { run(); };
+    m_nav->setVisible(!spec.buttons.isEmpty()); // a list only shown has none
     if (spec.editButton)
         connect(m_grid, &TKV_DBGridEh::editButtonClick, this, spec.editButton);
     if (spec.doubleClicked)

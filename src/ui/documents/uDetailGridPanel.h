@@ -69,5 +69,12 @@ private:
     std::function<void()> m_entered;
 };
 
+// A navigator over data named name: the buttons shown (standard hints, no question before a
+// delete) and those whose click runs something else than their default.
+TKV_DBNavigator *
+MakeDataNavigator(QWidget *parent, const QString &name, TKV_ClientDataSet *data,
+                  const QList<TKVNavigateControl> &buttons,
+                  const QList<QPair<TKVNavigateControl, std::function<void()>>> &runs = {});
+
 // A grid's footer shows when a column has one.
 bool HasFooter(const QList<TColumnEh> &columns);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -22,6 +23,8 @@ TDocListPage::TDocListPage(TKV_ClientDataSet *documents, const QList<TColumnEh> 
     m_period = new QLabel(this);
     m_period->setObjectName(QStringLiteral("lblPeriod"));
     m_search = new TSearchFrame(this);
+    m_search->setMinimumWidth(240);
+    m_search->btnSearch()->setAutoDefault(false); // Enter in a dialog's box is the box's
 
     m_grid = new TKV_DBGridEh(this);
     m_grid->setObjectName(QStringLiteral("dbgList"));
@@ -37,9 +40,11 @@ TDocListPage::TDocListPage(TKV_ClientDataSet *documents, const QList<TColumnEh> 
     m_search->setNextFocus(m_grid);
     connect(m_search, &TSearchFrame::searchTextChanged, this,
             [this] { LocateByEdit(m_documents, searchBox()); });
+    connect(m_search, &TSearchFrame::searchClicked, this, &TDocListPage::FocusSearch);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT rowActivated(); });
 
     auto *top = new QHBoxLayout;
+    m_top = top;
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(m_toolBar);
     top->addWidget(m_period, 1);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolBar;
@@ -25,6 +26,9 @@ public:
     TKV_DBGridEh *grid() const { return m_grid; }
     QLineEdit *searchBox() const;
     QLabel *periodLabel() const { return m_period; }
+    // The row of the tool bar, the period caption and the search box, for a window's own
+    // controls after them.
+    QHBoxLayout *topRow() const { return m_top; }
 
     void setPeriodCaption(const QString &caption);
     // Focuses the search box and locates by its text.
@@ -36,6 +40,7 @@ Q_SIGNALS:
 private:
     TKV_ClientDataSet *m_documents;
     QToolBar *m_toolBar = nullptr;
+    QHBoxLayout *m_top = nullptr;
     QLabel *m_period = nullptr;
     TSearchFrame *m_search = nullptr;
     TKV_DBGridEh *m_grid = nullptr;

@@ -16,6 +16,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -136,12 +137,14 @@ QWidget *TDocPage::makeField(const THeaderField &f,
         BindCheckBox(box, m_documents, f.field, 1, 0);
         return box;
     }
-    case TFieldKind::Choice: {
-        auto *box = new QComboBox(m_header);
-        box->setObjectName(f.name);
-        BindComboBox(box, m_documents, f.field, f.choices);
-        return box;
-    }
+    case TFieldKind::Choice:
+        return makeChoiceCombo(f.name, f.field, f.choices);
+    case TFieldKind::Money:
+        return makeMoneyEdit(f.name, f.field);
+    case TFieldKind::Tax:
+        return makeChoiceCombo(f.name, f.field, TaxChoices());
+    case TFieldKind::Own:
+        return f.make(m_header);
     case TFieldKind::Picker:
         break;
     }
@@ -151,6 +154,7 @@ QWidget *TDocPage::makeField(const THeaderField &f,
     picker->comboBox()->setObjectName(f.name);
     picker->setAction(makeAction(f.pickAction));
     picker->setPicker(f.picker);
+    picker->refreshLists = f.refreshLists;
     picker->setButtonOnlyWhileEditing(true);
     return picker;
 }
@@ -202,6 +206,24 @@ QLineEdit *TDocPage::makeNumberEdit(const QString &name, const QString &field)
     edit->setValidator(new QIntValidator(1, 999999999, edit));
     edit->setMaximumWidth(120);
     return edit;
+}
+
+QLineEdit *TDocPage::makeMoneyEdit(const QString &name, const QString &field)
+{
+    QLineEdit *edit = makeEdit(name, field);
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]{0,16}([.][0-9]{0,2})?")), edit));
+    edit->setMaximumWidth(140);
+    return edit;
+}
+
+QComboBox *TDocPage::makeChoiceCombo(const QString &name, const QString &field,
+                                     const QList<QPair<QString, QVariant>> &choices)
+{
+    auto *box = new QComboBox(m_header);
+    box->setObjectName(name);
+    BindComboBox(box, m_documents, field, choices);
+    return box;
 }
 
 QDateEdit *TDocPage::makeDateEdit(const QString &name, const QString &field)

@@ -52,6 +52,9 @@ public:
     QLineEdit *makeReadOnlyEdit(const QString &name, const QString &field);
     QLineEdit *makeNumberEdit(const QString &name, const QString &field);
     QDateEdit *makeDateEdit(const QString &name, const QString &field);
+    QLineEdit *makeMoneyEdit(const QString &name, const QString &field);
+    QComboBox *makeChoiceCombo(const QString &name, const QString &field,
+                               const QList<QPair<QString, QVariant>> &choices);
     QComboBox *makeLookupCombo(const QString &name, const QString &keyField,
                                TKV_ClientDataSet *list, const QString &listKey,
                                const QString &shown, int minimumLength);

@@ -59,6 +59,9 @@ enum class TFieldKind {
     Picker,   // a lookup with the picker's button (TLookupPickerField)
     Check,    // a check box: checked stores 1, unchecked 0
     Choice,   // a drop-down of fixed choices (choices: the text shown, the value stored)
+    Money,    // a sum of money: up to two decimals
+    Tax,      // the tax percent chosen from TaxChoices
+    Own,      // an editor the document makes itself (THeaderField::make)
 };
 
 // A field of the document's header: its editor (object name, bound field, kind), its label
@@ -80,6 +83,8 @@ struct THeaderField
     QList<QPair<QString, QVariant>> choices; // Choice
     TLookupPickerField::Picker picker;
     KvActionSpec pickAction; // the picker button's action: name, caption, hint
+    std::function<void()> refreshLists; // after the picker ran (null: the list is fetched again)
+    std::function<QWidget *(QWidget *parent)> make; // Own
     QString button;          // the name of a window action shown as a button after the field
     std::function<void()> leftByTab; // the user left the field with Tab
 };

@@ -10,15 +10,14 @@ KvActionSpec DocActionSpec(const char *name, const char *caption, const char *hi
                            int places, std::function<void()> run, std::function<bool()> enabled,
                            const QKeySequence &shortcut)
 {
-    KvActionSpec spec{QString::fromLatin1(name),
-                      QString::fromUtf8(caption),
-                      QString::fromUtf8(hint),
-                      image,
-                      shortcut,
-                      places};
-    spec.run = std::move(run);
-    spec.enabled = std::move(enabled);
-    return spec;
+    return KvActionSpec{.name = QString::fromLatin1(name),
+                        .caption = QString::fromUtf8(caption),
+                        .hint = QString::fromUtf8(hint),
+                        .image = image,
+                        .shortcut = shortcut,
+                        .places = places,
+                        .run = std::move(run),
+                        .enabled = std::move(enabled)};
 }
 
 QAction *MakeKvAction(QWidget *owner, const KvActionSpec &spec)

@@ -11,22 +11,23 @@ class QAction;
 class QWidget;
 class TKV_ClientDataSet;
 
-// An action described as data: what every window of the system makes its actions from.
+// An action described as data: what every window of the system makes its actions from. Every
+// member has its default, so a spec names only what it sets (designated initialisers).
 struct KvActionSpec
 {
-    QString name;    // "actInsertOrder", also the object name tests find it by
-    QString caption; // "Добавить запись"
+    QString name{};    // "actInsertOrder", also the object name tests find it by
+    QString caption{}; // "Добавить запись"
     // "short|long": the short hint shows over the button, the long one in the status line;
     // empty: the caption.
-    QString hint;
+    QString hint{};
     int image = -1; // a TdmImages::Image; -1: none
-    QKeySequence shortcut;
+    QKeySequence shortcut{};
     int places = 0; // where it shows: the window's own flags
     bool checkable = false;
-    std::function<void()> run;
+    std::function<void()> run{};
     // When the action may be used, re-checked whenever the data it watches changes state;
     // null: always.
-    std::function<bool()> enabled;
+    std::function<bool()> enabled{};
 };
 
 // A spec from the literals of a window: names, image, places, what it runs and when it is

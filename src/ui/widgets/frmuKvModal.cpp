@@ -1,6 +1,7 @@
 #include "frmuKvModal.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 TfrmKvModal::TfrmKvModal(QWidget *parent)
     : QDialog(parent)
@@ -10,4 +11,13 @@ TfrmKvModal::TfrmKvModal(QWidget *parent)
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
     setAutoFillBackground(true);
+}
+
+void TfrmKvModal::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_escapeCloses && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

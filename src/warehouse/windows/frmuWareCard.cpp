@@ -8,6 +8,7 @@
 #include "KV_DBGridEh.h"
 #include "KV_DBNavigator.h"
 #include "KV_FormPlacement.h"
+#include "KV_GroupPanelSwitch.h"
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "KV_db.h"
@@ -18,9 +19,8 @@
 #include "dmuImages.h"
 #include "dmuWareCard.h"
 #include "frmuGuide.h"
-#include "frmuWareType.h"
+#include "uDocListPage.h"
 #include "uDocumentView.h"
-#include "uSearchFrame.h"
 #include "uWareCardPage.h"
 
 #include <QAction>
@@ -29,7 +29,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,15 +39,13 @@ namespace {
 using namespace WareCardFields;
 
 const QString WindowName = QStringLiteral("frmWareCard");
-const QString GroupPanelKey = QStringLiteral("GroupPanel");
 const QString ShowZeroHint = QStringLiteral("Показать карточки с нулевыми остатками");
 const QString HideZeroHint = QStringLiteral("Спрятать карточки с нулевыми остатками");
 
 TColumnEh column(const QString &field, const char *title, int width, bool readOnly = true)
 {
-    TColumnEh c;
+    TColumnEh c = DocColumn("", fvtNon, title);
     c.FieldName = field;
-    c.Title = QString::fromUtf8(title);
     c.Width = width;
     c.ReadOnly = readOnly;
     return c;
@@ -65,7 +62,7 @@ QList<TColumnEh> cardColumns()
     TColumnEh sum = column(CurrentSum, "Сумма", 110);
     sum.Footer = fvtSum;
     sum.FooterFormat = MoneyFormat;
-    TColumnEh tax = TaxColumn("TAXPERCENT");
+    TColumnEh tax = TaxColumn("");
     tax.FieldName = TaxPercent;
     tax.Width = 60;
     return {group,
@@ -89,35 +86,36 @@ TfrmWareCard::TfrmWareCard(KvSession &session, TKV_ClientDataSet *cfg, QWidget *
     setWindowTitle(QStringLiteral("Картотека товаров на складе"));
     setProperty("helpContext", 7400);
     setSizeGripEnabled(true);
+    keepOpenOnEscape();
 
-    createActions();
-    m_cardPage = new TWareCardPage(*m_data, this);
+    for (const KvActionSpec &spec : actionSpecs())
+        m_states.add(MakeKvAction(this, spec), spec.enabled);
+    m_cardPage = new TWareCardPage(
+        *m_data, [this](const KvActionSpec &spec) { return MakeKvAction(this, spec); }, this);
     m_cardPage->setActions(action(QStringLiteral("actRecalcCurrentWareQua")),
-                           action(QStringLiteral("actWareTypeGuide")),
                            action(QStringLiteral("actBrowseMode")));
     m_cardPage->navigator()->OnEditBtnClick = [this](TKV_DBNavigator *) { EditRecord(); };
+    createListPage();
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("pcWareCard"));
-    m_pages->addWidget(createListPage());
+    m_pages->addWidget(m_listPage);
     m_pages->addWidget(m_cardPage);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
 
-    TKV_ClientDataSet *list = cards();
-    OnDataChange(list, this, [this] { updateActions(); });
-
+    OnDataChange(cards(), this, [this] { updateActions(); });
     TFormPlacement placement(TFormPlacement::SettingsKey(WindowName));
     if (!placement.RestorePlacement(this))
         resize(940, 620);
-    placement.RestoreGridLayout(m_grid);
+    placement.RestoreGridLayout(grid());
     updateActions();
 }
 
 TfrmWareCard::~TfrmWareCard()
 {
     disconnect(cards(), nullptr, this, nullptr);
-    m_grid->setDataSet(nullptr);
+    grid()->setDataSet(nullptr);
     m_nav->setDataSource(nullptr);
     if (!m_closed)
         closeData();
@@ -128,9 +126,19 @@ TKV_ClientDataSet *TfrmWareCard::cards() const
     return m_data->cdsWareCard();
 }
 
+QAction *TfrmWareCard::action(const QString &name) const
+{
+    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+TKV_DBGridEh *TfrmWareCard::grid() const
+{
+    return m_listPage->grid();
+}
+
 QLineEdit *TfrmWareCard::searchBox() const
 {
-    return m_search->edtSearch();
+    return m_listPage->searchBox();
 }
 
 bool TfrmWareCard::cardPageShown() const
@@ -138,152 +146,101 @@ bool TfrmWareCard::cardPageShown() const
     return m_pages->currentWidget() == m_cardPage;
 }
 
-QAction *TfrmWareCard::makeAction(const char *name, const char *text, const char *hint,
-                                  const QKeySequence &shortcut, int image,
-                                  void (TfrmWareCard::*run)())
-{
-    QAction *a = MakeKvAction(
-        this, DocActionSpec(
-                  name, text, hint, image, 0, [this, run] { (this->*run)(); }, {}, shortcut));
-    m_actions.insert(a->objectName(), a);
-    return a;
-}
-
-void TfrmWareCard::createActions()
+QList<KvActionSpec> TfrmWareCard::actionSpecs()
 {
     using I = TdmImages;
-    const QKeySequence none;
-    makeAction("actAppendRecord", "Добавить карточку", "Добавить новую карточку в картотеку",
-               QKeySequence(Qt::Key_Insert), I::imgInsert, &TfrmWareCard::AppendRecord);
-    makeAction("actEditRecord", "Корректировка", "", QKeySequence(Qt::Key_F2), I::imgEdit,
-               &TfrmWareCard::EditRecord);
-    makeAction("actDeleteRecord", "Удалить запись", "", none, I::imgDelete,
-               &TfrmWareCard::DeleteRecord);
-    makeAction("actProperties", "Карточка", "Карточка учета", none, I::imgProperty,
-               &TfrmWareCard::Properties);
-    QAction *zero = makeAction("actNullFilter", "Показывать нулевые остатки",
-                               "Показывать карточки с нулевыми остатками", none, I::imgFilter,
-                               &TfrmWareCard::NullFilter);
-    zero->setCheckable(true);
-    makeAction("actRecalcWareQuantityAll", "Пересчитать количество всем",
-               "Пересчитать количество товаров для всех карточек картотеки", none, I::imgRefresh,
-               &TfrmWareCard::RecalcAll);
-    makeAction("actRecalcCurrentWareQua", "Пересчитать количество",
-               "Пересчитать количество по выбранной карточке", none, I::imgRefresh,
-               &TfrmWareCard::RecalcCurrent);
-    QAction *panel =
-        makeAction("actGroupPanel", "Панель группировки", "Показать панель группировки", none,
-                   I::imgGroupPanel, &TfrmWareCard::GroupPanel);
-    panel->setCheckable(true);
-    makeAction("actSelectItem", "Выбор", "Выбор элемента справочника", none, I::imgSelect,
-               &TfrmWareCard::SelectItem);
-    makeAction("actWareTypeGuide", "", "", QKeySequence(Qt::CTRL | Qt::Key_F1), I::imgFolder,
-               &TfrmWareCard::WareTypeGuide);
-    makeAction("actBrowseMode", "Закрыть", "Закрыть карточку и перейти к списку", none, I::imgClose,
-               &TfrmWareCard::BrowseMode);
-    makeAction("actSearch", "Поиск", "", QKeySequence(Qt::CTRL | Qt::Key_F), I::imgSearch,
-               &TfrmWareCard::Search);
-    makeAction("actClose", "Закрыть", "Закрыть справочник", QKeySequence(Qt::CTRL | Qt::Key_W),
-               I::imgClose, &TfrmWareCard::CloseWindow);
+    TKV_ClientDataSet *list = cards();
+    const auto open = [list] { return list->Active(); };
+    const auto any = [list] { return list->Active() && !list->IsEmpty(); };
+    const auto modify = [list] { return list->Active() && list->CanModify(); };
+    const auto modifyAny = [any, modify] { return any() && modify(); };
+    const auto run = [this](void (TfrmWareCard::*step)()) {
+        return [this, step] { (this->*step)(); };
+    };
+    KvActionSpec zero = DocActionSpec("actNullFilter", "Показывать нулевые остатки",
+                                      "Показывать карточки с нулевыми остатками", I::imgFilter, 0,
+                                      run(&TfrmWareCard::NullFilter));
+    zero.checkable = true;
+    return {
+        DocActionSpec("actAppendRecord", "Добавить карточку", "Добавить новую карточку в картотеку",
+                      I::imgInsert, 0, run(&TfrmWareCard::AppendRecord), modify,
+                      QKeySequence(Qt::Key_Insert)),
+        DocActionSpec("actEditRecord", "Корректировка", "", I::imgEdit, 0,
+                      run(&TfrmWareCard::EditRecord), modify, QKeySequence(Qt::Key_F2)),
+        DocActionSpec("actDeleteRecord", "Удалить запись", "", I::imgDelete, 0,
+                      run(&TfrmWareCard::DeleteRecord), modifyAny),
+        DocActionSpec("actProperties", "Карточка", "Карточка учета", I::imgProperty, 0,
+                      run(&TfrmWareCard::Properties), any),
+        zero,
+        DocActionSpec("actRecalcWareQuantityAll", "Пересчитать количество всем",
+                      "Пересчитать количество товаров для всех карточек картотеки", I::imgRefresh,
+                      0, run(&TfrmWareCard::RecalcAll), open),
+        DocActionSpec("actRecalcCurrentWareQua", "Пересчитать количество",
+                      "Пересчитать количество по выбранной карточке", I::imgRefresh, 0,
+                      run(&TfrmWareCard::RecalcCurrent), any),
+        DocActionSpec("actGroupPanel", "Панель группировки", "Показать панель группировки",
+                      I::imgGroupPanel, 0, {}),
+        DocActionSpec("actSelectItem", "Выбор", "Выбор элемента справочника", I::imgSelect, 0,
+                      run(&TfrmWareCard::SelectItem), [this] { return m_picking; }),
+        DocActionSpec("actBrowseMode", "Закрыть", "Закрыть карточку и перейти к списку",
+                      I::imgClose, 0, run(&TfrmWareCard::BrowseMode)),
+        DocActionSpec("actSearch", "Поиск", "", I::imgSearch, 0, run(&TfrmWareCard::Search), {},
+                      QKeySequence(Qt::CTRL | Qt::Key_F)),
+        DocActionSpec(
+            "actClose", "Закрыть", "Закрыть справочник", I::imgClose, 0, [this] { reject(); }, {},
+            QKeySequence(Qt::CTRL | Qt::Key_W)),
+    };
 }
 
-QWidget *TfrmWareCard::createListPage()
+void TfrmWareCard::createListPage()
 {
-    auto *page = new QWidget(this);
-    page->setObjectName(QStringLiteral("tsList"));
-    TKV_ClientDataSet *list = cards();
+    m_listPage = new TDocListPage(cards(), cardColumns(), this);
+    m_listPage->periodLabel()->hide();
+    // The price and the card number are corrected in the list.
+    TKV_DBGridEh *list = grid();
+    list->setObjectName(QStringLiteral("dbgWareCard"));
+    list->setReadOnly(false);
+    list->setGroupFields({WareGroup, WareKind});
+    list->installEventFilter(this);
+    connect(m_listPage, &TDocListPage::rowActivated, this, [this] { SelectItem(); });
+    connect(list, &QAbstractItemView::clicked, this, [this] { logCard(true); });
+    m_groupSwitch = new KvGroupPanelSwitch(action(QStringLiteral("actGroupPanel")), list,
+                                           TFormPlacement::SettingsKey(WindowName));
 
-    m_toolBar = new QToolBar(page);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setIconSize(QSize(16, 16));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_nav = new TKV_DBNavigator(m_toolBar);
-    m_nav->setObjectName(QStringLiteral("dbNav"));
-    m_nav->setVisibleControls({nbInsert, nbDelete, nbEdit, nbRefresh});
-    m_nav->setHints(TKV_DBNavigator::StandardHints());
-    m_nav->setConfirmDelete(false);
-    m_nav->setDataSource(list);
-    m_nav->OnInsertBtnClick = [this](TKV_DBNavigator *) { AppendRecord(); };
-    m_nav->OnDeleteBtnClick = [this](TKV_DBNavigator *) { DeleteRecord(); };
-    m_nav->OnEditBtnClick = [this](TKV_DBNavigator *) { EditRecord(); };
-    m_nav->OnRefreshBtnClick = [this](TKV_DBNavigator *) { RecalcCurrent(); };
-    m_toolBar->addWidget(m_nav);
-    m_toolBar->addSeparator();
+    QToolBar *bar = m_listPage->toolBar();
+    m_nav = MakeDataNavigator(bar, QStringLiteral("dbNav"), cards(),
+                              {nbInsert, nbDelete, nbEdit, nbRefresh},
+                              {{nbInsert, [this] { AppendRecord(); }},
+                               {nbDelete, [this] { DeleteRecord(); }},
+                               {nbEdit, [this] { EditRecord(); }},
+                               {nbRefresh, [this] { RecalcCurrent(); }}});
+    bar->addWidget(m_nav);
     for (const char *name :
-         {"actProperties", "actNullFilter", "actGroupPanel", "actRecalcCurrentWareQua",
-          "actRecalcWareQuantityAll", "", "actSelectItem", "actClose"}) {
-        if (*name)
-            m_toolBar->addAction(action(QString::fromLatin1(name)));
+         {"-", "actProperties", "actNullFilter", "actGroupPanel", "actRecalcCurrentWareQua",
+          "actRecalcWareQuantityAll", "-", "actSelectItem", "actClose"}) {
+        if (*name == '-')
+            bar->addSeparator();
         else
-            m_toolBar->addSeparator();
+            bar->addAction(action(QString::fromLatin1(name)));
     }
     // The two switches show their state by their buttons; their texts are in the hints.
     for (const char *name : {"actNullFilter", "actGroupPanel"}) {
         if (auto *button = qobject_cast<QToolButton *>(
-                m_toolBar->widgetForAction(action(QString::fromLatin1(name)))))
+                bar->widgetForAction(action(QString::fromLatin1(name)))))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
-
-    m_search = new TSearchFrame(page);
-    m_search->setMinimumWidth(240);
-    m_search->btnSearch()->setAutoDefault(false);
-    connect(m_search, &TSearchFrame::searchTextChanged, this,
-            [this] { LocateByEdit(cards(), m_search->edtSearch()); });
-    connect(m_search, &TSearchFrame::searchClicked, this, [this] { Search(); });
-    m_store = MakeStoreSelector(*m_data, page);
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(m_search);
-    searchRow->addStretch(1);
-    searchRow->addWidget(new QLabel(QStringLiteral("Склад"), page));
-    searchRow->addWidget(m_store);
-
-    m_grid = new TKV_DBGridEh(page);
-    m_grid->setObjectName(QStringLiteral("dbgWareCard"));
-    m_grid->setDataSet(list);
-    m_grid->setColumns(cardColumns());
-    m_grid->setAutoSortMarking(true);
-    m_grid->setFooterVisible(true);
-    m_grid->setGroupFields({WareGroup, WareKind});
-    m_search->setNextFocus(m_grid);
-    m_grid->installEventFilter(this);
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { SelectItem(); });
-    connect(m_grid, &QAbstractItemView::clicked, this, [this] { logCard(true); });
-    connect(m_grid, &TKV_DBGridEh::groupPanelVisibleChanged, this, [this](bool on) {
-        QAction *a = action(QStringLiteral("actGroupPanel"));
-        a->setChecked(on);
-        a->setToolTip(on ? QStringLiteral("Убрать панель группировки")
-                         : QStringLiteral("Показать панель группировки"));
-        a->setStatusTip(a->toolTip());
-        TFormPlacement(TFormPlacement::SettingsKey(WindowName)).WriteValue(GroupPanelKey, on);
-    });
-
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_toolBar);
-    layout->addLayout(searchRow);
-    layout->addWidget(m_grid, 1);
-    return page;
+    m_store = MakeStoreSelector(*m_data, m_listPage);
+    m_listPage->topRow()->addWidget(new QLabel(QStringLiteral("Склад"), m_listPage));
+    m_listPage->topRow()->addWidget(m_store);
 }
 
 void TfrmWareCard::updateActions()
 {
-    TKV_ClientDataSet *list = cards();
-    const bool open = list->Active();
-    const bool canModify = open && list->CanModify();
-    const bool any = open && !list->IsEmpty();
-    action(QStringLiteral("actAppendRecord"))->setEnabled(canModify);
-    action(QStringLiteral("actEditRecord"))->setEnabled(canModify);
-    action(QStringLiteral("actDeleteRecord"))->setEnabled(canModify && any);
-    action(QStringLiteral("actProperties"))->setEnabled(any);
-    action(QStringLiteral("actRecalcCurrentWareQua"))->setEnabled(any);
-    action(QStringLiteral("actRecalcWareQuantityAll"))->setEnabled(open);
-    action(QStringLiteral("actSelectItem"))->setEnabled(m_picking);
-    action(QStringLiteral("actWareTypeGuide"))->setEnabled(open && IsEditing(list));
+    m_states.update();
 }
 
 QVariant TfrmWareCard::Pick(const QVariant &wareCardId, bool picking)
 {
-    m_initial = wareCardId;
     m_chosen = QVariant();
     m_picking = picking;
     if (!openData()) {
@@ -292,13 +249,9 @@ QVariant TfrmWareCard::Pick(const QVariant &wareCardId, bool picking)
     }
     SwitchKeyboardLayout(QStringLiteral("RU"));
     m_data->LocateCard(wareCardId);
-    const bool panel = TFormPlacement(TFormPlacement::SettingsKey(WindowName))
-                           .ReadValue(GroupPanelKey, true)
-                           .toBool();
-    m_grid->setGroupPanelVisible(panel);
-    action(QStringLiteral("actGroupPanel"))->setChecked(panel);
+    m_groupSwitch->restore(true);
     showListPage();
-    m_search->edtSearch()->setFocus();
+    searchBox()->setFocus();
     const int result = Prompts::current().execDialog(this);
     if (!m_closed) {
         // Ended without passing through done(): nothing pending may survive the window.
@@ -317,7 +270,7 @@ bool TfrmWareCard::openData()
     list->DisableControls();
     const bool ok = m_data->Open();
     if (ok)
-        m_grid->SortByMarkers();
+        grid()->SortByMarkers();
     list->EnableControls();
     QAction *zero = action(QStringLiteral("actNullFilter"));
     zero->setChecked(m_data->showZeroBalances());
@@ -334,8 +287,8 @@ void TfrmWareCard::closeData()
 void TfrmWareCard::showListPage()
 {
     m_data->CloseMovements();
-    m_pages->setCurrentIndex(0);
-    m_grid->setFocus();
+    m_pages->setCurrentWidget(m_listPage);
+    grid()->setFocus();
     updateActions();
 }
 
@@ -439,11 +392,6 @@ void TfrmWareCard::RecalcCurrent()
         m_data->ReopenMovements();
 }
 
-void TfrmWareCard::GroupPanel()
-{
-    m_grid->setGroupPanelVisible(action(QStringLiteral("actGroupPanel"))->isChecked());
-}
-
 void TfrmWareCard::SelectItem()
 {
     if (!m_picking) {
@@ -457,20 +405,6 @@ void TfrmWareCard::SelectItem()
     done(QDialog::Accepted);
 }
 
-void TfrmWareCard::WareTypeGuide()
-{
-    TKV_ClientDataSet *list = cards();
-    if (!list->Active() || !IsEditing(list))
-        return;
-    const QVariant current = list->FieldValue(WareTypeId);
-    const QVariant chosen = PickWareType(m_data->session(), current);
-    if (chosen.isNull() || SameKey(chosen, current))
-        return;
-    // A ware added in the picker must be found by the lookups.
-    m_data->ReopenWareTypes();
-    list->FieldByName(WareTypeId)->setValue(chosen);
-}
-
 void TfrmWareCard::BrowseMode()
 {
     if (ConfirmPendingEdit(*cards()))
@@ -481,13 +415,7 @@ void TfrmWareCard::Search()
 {
     if (cardPageShown())
         BrowseMode();
-    m_search->edtSearch()->setFocus();
-    LocateByEdit(cards(), m_search->edtSearch());
-}
-
-void TfrmWareCard::CloseWindow()
-{
-    reject();
+    m_listPage->FocusSearch();
 }
 
 void TfrmWareCard::done(int result)
@@ -497,7 +425,7 @@ void TfrmWareCard::done(int result)
             return;
         TFormPlacement placement(TFormPlacement::SettingsKey(WindowName));
         placement.SavePlacement(this);
-        placement.SaveGridLayout(m_grid);
+        placement.SaveGridLayout(grid());
         closeData();
     }
     TfrmKvModal::done(result);
@@ -521,7 +449,7 @@ bool TfrmWareCard::event(QEvent *event)
 bool TfrmWareCard::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter in the list answers the current card when picking.
-    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+    if (watched == grid() && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers() == Qt::NoModifier && m_picking) {
@@ -530,17 +458,6 @@ bool TfrmWareCard::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return TfrmKvModal::eventFilter(watched, event);
-}
-
-void TfrmWareCard::keyPressEvent(QKeyEvent *event)
-{
-    // Esc does not close the window (it cancels a cell or a box being edited); Ctrl+W, the
-    // close actions and the window's close box do.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    TfrmKvModal::keyPressEvent(event);
 }
 
 QVariant PickWareCard(const QVariant &wareCardId, bool picking)

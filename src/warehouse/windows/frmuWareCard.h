@@ -1,20 +1,20 @@
 #pragma once
 
+#include "KV_Actions.h"
 #include "frmuKvModal.h"
 
-#include <QHash>
 #include <QVariant>
 
+class KvGroupPanelSwitch;
 class KvSession;
 class QAction;
 class QComboBox;
 class QLineEdit;
 class QStackedWidget;
-class QToolBar;
+class TDocListPage;
 class TKV_ClientDataSet;
 class TKV_DBGridEh;
 class TKV_DBNavigator;
-class TSearchFrame;
 class TWareCardPage;
 class TdmWareCard;
 
@@ -30,7 +30,8 @@ class TdmWareCard;
 // "Выбор" (also a double click, and Enter in picking mode) answers the current card when the
 // window was opened for picking and shows the card page otherwise. The grouping panel's state
 // and the grid's layout are kept per user. Every post and delete is applied and committed at
-// once; closing with a card being edited asks "Данные изменены, записать?".
+// once; closing with a card being edited asks "Данные изменены, записать?". Esc does not close
+// the window.
 class TfrmWareCard : public TfrmKvModal
 {
     Q_OBJECT
@@ -44,8 +45,8 @@ public:
 
     TdmWareCard &data() const { return *m_data; }
     TKV_ClientDataSet *cards() const;
-    QAction *action(const QString &name) const { return m_actions.value(name); }
-    TKV_DBGridEh *grid() const { return m_grid; }
+    QAction *action(const QString &name) const;
+    TKV_DBGridEh *grid() const;
     TKV_DBNavigator *navigator() const { return m_nav; }
     QLineEdit *searchBox() const;
     QComboBox *storeBox() const { return m_store; }
@@ -58,13 +59,10 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QAction *makeAction(const char *name, const char *text, const char *hint,
-                        const QKeySequence &shortcut, int image, void (TfrmWareCard::*run)());
-    void createActions();
-    QWidget *createListPage();
+    QList<KvActionSpec> actionSpecs();
+    void createListPage();
     void updateActions();
     void showListPage();
     void showCardPage();
@@ -79,23 +77,18 @@ private:
     void NullFilter();
     void RecalcAll();
     void RecalcCurrent();
-    void GroupPanel();
     void SelectItem();
-    void WareTypeGuide();
     void BrowseMode();
     void Search();
-    void CloseWindow();
 
     TdmWareCard *m_data;
-    QHash<QString, QAction *> m_actions;
+    KvActionStates m_states;
+    KvGroupPanelSwitch *m_groupSwitch = nullptr;
     QStackedWidget *m_pages = nullptr;
-    QToolBar *m_toolBar = nullptr;
+    TDocListPage *m_listPage = nullptr;
     TKV_DBNavigator *m_nav = nullptr;
-    TSearchFrame *m_search = nullptr;
     QComboBox *m_store = nullptr;
-    TKV_DBGridEh *m_grid = nullptr;
     TWareCardPage *m_cardPage = nullptr;
-    QVariant m_initial;
     QVariant m_chosen;
     bool m_picking = false;
     bool m_closed = true;

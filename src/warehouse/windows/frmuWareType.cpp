@@ -6,6 +6,7 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DBNavigator.h"
 #include "KV_FormPlacement.h"
+#include "KV_GroupPanelSwitch.h"
 #include "WareRules.h"
 #include "WareTables.h"
 #include "dmuImages.h"
@@ -22,7 +23,6 @@
 namespace {
 
 const QString WindowName = QStringLiteral("frmWareType");
-const QString GroupPanelKey = QStringLiteral("GroupPanel");
 
 TGuideWindow wareTypeWindow()
 {
@@ -90,8 +90,6 @@ TfrmWareType::TfrmWareType(KvSession &session, QWidget *parent)
 
     createActions();
     b->grid()->installEventFilter(this);
-    connect(b->grid(), &TKV_DBGridEh::groupPanelVisibleChanged, this,
-            [this](bool on) { showGroupPanel(on); });
     connect(m_panel, &TWareTypePanel::measureButtonClicked, m_measureGuide, &QAction::trigger);
     OnDataChange(wares, this, [this] { updateActions(); });
     updateActions();
@@ -111,9 +109,8 @@ void TfrmWareType::createActions()
     };
     m_groupPanel = make("actGroupPanel", "Панель группировки", "Показать панель группировки",
                         TdmImages::imgGroupPanel);
-    m_groupPanel->setCheckable(true);
-    connect(m_groupPanel, &QAction::triggered, this,
-            [this](bool on) { body()->grid()->setGroupPanelVisible(on); });
+    m_groupSwitch = new KvGroupPanelSwitch(m_groupPanel, body()->grid(),
+                                           TFormPlacement::SettingsKey(WindowName));
     m_measureGuide = make("actMeasureGuide", "Спр. Ед. изм.", "Справочник единиц измерения",
                           TdmImages::imgFolder);
     connect(m_measureGuide, &QAction::triggered, this, [this] { ChooseMeasure(); });
@@ -134,23 +131,10 @@ void TfrmWareType::updateActions()
                           HasIncomingControl(wares->FieldValue(WareFields::WareKindId)));
 }
 
-void TfrmWareType::showGroupPanel(bool on)
-{
-    m_groupPanel->setChecked(on);
-    m_groupPanel->setToolTip(on ? QStringLiteral("Убрать панель группировки")
-                                : QStringLiteral("Показать панель группировки"));
-    m_groupPanel->setStatusTip(m_groupPanel->toolTip());
-    TFormPlacement(TFormPlacement::SettingsKey(WindowName)).WriteValue(GroupPanelKey, on);
-}
-
 void TfrmWareType::PrepareShow()
 {
     TfrmGuide::PrepareShow();
-    const bool on = TFormPlacement(TFormPlacement::SettingsKey(WindowName))
-                        .ReadValue(GroupPanelKey, false)
-                        .toBool();
-    body()->grid()->setGroupPanelVisible(on);
-    showGroupPanel(on);
+    m_groupSwitch->restore(false);
 }
 
 void TfrmWareType::ChooseMeasure()

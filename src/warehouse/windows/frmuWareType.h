@@ -2,6 +2,7 @@
 
 #include "frmuGuide.h"
 
+class KvGroupPanelSwitch;
 class KvSession;
 class TWareTypePanel;
 class TdmWareType;
@@ -35,12 +36,12 @@ protected:
 private:
     void createActions();
     void updateActions();
-    void showGroupPanel(bool on);
     void ChooseMeasure();
 
     TdmWareType *m_data;
     TWareTypePanel *m_panel = nullptr;
     QAction *m_groupPanel = nullptr;
+    KvGroupPanelSwitch *m_groupSwitch = nullptr;
     QAction *m_measureGuide = nullptr;
     QAction *m_pattern = nullptr;
 };

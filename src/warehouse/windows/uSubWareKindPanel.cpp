@@ -1,12 +1,12 @@
 #include "uSubWareKindPanel.h"
 
 #include "GuideRules.h"
-#include "KV_Actions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_DBNavigator.h"
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
+#include "KV_RecordActions.h"
 #include "WareRules.h"
 #include "WareTables.h"
 #include "dmuImages.h"
@@ -72,21 +72,11 @@ TSubWareKindPanel::TSubWareKindPanel(KvSession &session, TKV_ClientDataSet *kind
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmSubWareKind"));
-    const KvActionSpec specs[] = {
-        DocActionSpec("actInsertSubWareKind", "Добавить запись", "", TdmImages::imgInsert, 0,
-                      [this] { InsertRecord(); }, {}, QKeySequence(Qt::Key_Insert)),
-        DocActionSpec("actEditSubWareKind", "Корректировка", "", TdmImages::imgEdit, 0,
-                      [this] { EditRecord(); }, {}, QKeySequence(Qt::Key_F2)),
-        DocActionSpec("actDeleteSubWarwKind", "Удалить запись", "", TdmImages::imgDelete, 0,
-                      [this] { DeleteRecord(); }, {}, QKeySequence(Qt::CTRL | Qt::Key_Delete)),
-    };
-    for (const KvActionSpec &spec : specs)
-        m_popup->addAction(m_actions.emplace_back(MakeKvAction(this, spec)));
+    m_actions = new KvRecordActions(
+        this, {"actInsertSubWareKind", "actEditSubWareKind", "actDeleteSubWarwKind"}, m_list,
+        m_kinds, [this] { InsertRecord(); }, [this] { EditRecord(); }, [this] { DeleteRecord(); });
+    m_popup->addActions(m_actions->actions());
     AttachPopupMenu(m_grid, m_popup);
-
-    for (TKV_ClientDataSet *ds : {m_list, m_kinds})
-        OnDataChange(ds, this, [this] { updateActions(); });
-    updateActions();
 }
 
 TSubWareKindPanel::~TSubWareKindPanel()
@@ -96,21 +86,11 @@ TSubWareKindPanel::~TSubWareKindPanel()
     m_list->setMasterSource(nullptr);
 }
 
-void TSubWareKindPanel::updateActions()
-{
-    const bool canModify = m_list->Active() && m_list->CanModify();
-    const bool haveKind = m_kinds->Active() && !m_kinds->IsEmpty();
-    m_actions.at(0)->setEnabled(canModify && haveKind);
-    m_actions.at(1)->setEnabled(canModify && !m_list->IsEmpty());
-    m_actions.at(2)->setEnabled(canModify && !m_list->IsEmpty());
-}
-
 void TSubWareKindPanel::OpenData(bool editable)
 {
     m_measures->Open();
     m_list->setReadOnly(!editable);
     m_list->Open();
-    updateActions();
 }
 
 void TSubWareKindPanel::CloseData()

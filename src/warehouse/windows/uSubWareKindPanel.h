@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class KvRecordActions;
 class KvSession;
 class QAction;
 class QMenu;
@@ -46,8 +47,6 @@ public:
     void ChooseMeasure();
 
 private:
-    void updateActions();
-
     KvSession *m_session;
     TKV_ClientDataSet *m_kinds;
     TKV_ClientDataSet *m_list = nullptr;
@@ -55,5 +54,5 @@ private:
     TKV_DBGridEh *m_grid = nullptr;
     TKV_DBNavigator *m_nav = nullptr;
     QMenu *m_popup = nullptr;
-    QList<QAction *> m_actions;
+    KvRecordActions *m_actions = nullptr;
 };

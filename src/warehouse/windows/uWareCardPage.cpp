@@ -2,55 +2,84 @@
 
 #include "KV_ClientDataSet.h"
 #include "KV_DBControls.h"
-#include "KV_DBGridEh.h"
-#include "KV_DBNavigator.h"
 #include "WareCardTables.h"
+#include "dmuImages.h"
 #include "dmuWareCard.h"
-#include "uDocumentView.h"
-#include "uGuidePanel.h"
+#include "frmuWareType.h"
 
-#include <QAction>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
 using namespace WareCardFields;
 
-QLineEdit *boundEdit(QWidget *parent, TKV_ClientDataSet *cards, const QString &field,
-                     const char *name)
+THeaderField cardField(const char *name, const QString &bound, const char *label, int row,
+                       int column, TFieldKind kind = TFieldKind::Text, int span = 1)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    BindLineEdit(edit, cards, field);
-    LimitToField(edit, cards, field);
-    return edit;
+    THeaderField f = HeaderField(name, "", label, row, column, kind, span);
+    f.field = bound;
+    return f;
 }
 
-void acceptOnly(QLineEdit *edit, const char *pattern)
+// Three columns of label-and-editor pairs: the card and its ware, the price, the place in the
+// store. Tab goes through the editable ones in the order of the list.
+QList<THeaderField> cardFields(TdmWareCard &data)
 {
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), edit));
+    THeaderField ware =
+        cardField("cbxWareType", WareTypeId, "Наименование", 2, 0, TFieldKind::Picker, 2);
+    ware.list = data.cdsWareTypeList();
+    ware.listKey = WareTypeId;
+    ware.shown = QStringLiteral("WareTypeFullName");
+    ware.width = 40;
+    ware.picker = [&data](const QVariant &current) {
+        return PickWareType(data.session(), current);
+    };
+    // A ware added in the picker must be found by the lookups.
+    ware.refreshLists = [&data] { data.ReopenWareTypes(); };
+    ware.pickAction = DocActionSpec("actWareTypeGuide", "", "", TdmImages::imgFolder, 0, {}, {},
+                                    QKeySequence(Qt::CTRL | Qt::Key_F1));
+    THeaderField store = cardField("cbxStore", CfgStoragePlaceId, "Склад", 0, 2, TFieldKind::Own);
+    store.make = [&data](QWidget *parent) { return MakeStoreSelector(data, parent); };
+    return {cardField("edtCardNo", CardNo, "Карточка №:", 0, 0, TFieldKind::Number),
+            cardField("edtCardDate", CardDate, "От:", 0, 1, TFieldKind::Date),
+            ware,
+            cardField("edtPrice", RegistrationPrice, "Цена", 3, 0, TFieldKind::Money),
+            cardField("cbxTaxPercent", TaxPercent, "% НДС", 3, 1, TFieldKind::Tax),
+            store,
+            cardField("edtRackCode", RackCode, "Стеллаж:", 1, 2),
+            cardField("edtCellCode", CellCode, "Ячейка", 2, 2),
+            cardField("edtWareTypeNo", WareTypeNo, "Номенклат. №", 1, 0, TFieldKind::ReadOnly),
+            cardField("edtCurrentQuantity", CurrentQuantity, "Текущее количество", 3, 2,
+                      TFieldKind::ReadOnly)};
 }
 
-TColumnEh column(const QString &field, const char *title, int width,
-                 TFooterValueType footer = fvtNon)
+TColumnEh movementColumn(const QString &field, const char *title, int width,
+                         TFooterValueType footer = fvtNon)
 {
-    TColumnEh c;
+    TColumnEh c = DocColumn("", footer, title);
     c.FieldName = field;
-    c.Title = QString::fromUtf8(title);
     c.Width = width;
-    c.ReadOnly = true;
-    c.Footer = footer;
     return c;
+}
+
+TDetailGridSpec movements(TdmWareCard &data)
+{
+    TDetailGridSpec spec;
+    spec.name = QStringLiteral("Movement");
+    spec.dataSet = data.cdsWareCardMovement();
+    spec.columns = ReadOnlyColumns({movementColumn(OperationDescr, "Операция", 80, fvtCount),
+                                    movementColumn(DocDate, "Дата", 90),
+                                    movementColumn(DocDescr, "Документ", 420),
+                                    movementColumn(InQuantity, "Приход", 100, fvtSum),
+                                    movementColumn(OutQuantity, "Расход", 100, fvtSum)});
+    spec.readOnly = true;
+    spec.buttons = {};
+    return spec;
 }
 
 // Without a working configuration the selector moves the storage places itself.
@@ -88,127 +117,34 @@ QComboBox *MakeStoreSelector(TdmWareCard &data, QWidget *parent)
     return box;
 }
 
-TWareCardPage::TWareCardPage(TdmWareCard &data, QWidget *parent)
-    : QWidget(parent)
-    , m_data(data)
+TWareCardPage::TWareCardPage(TdmWareCard &data,
+                             const std::function<QAction *(const KvActionSpec &)> &makeAction,
+                             QWidget *parent)
+    : TDocPage(data.cdsWareCard(), {movements(data)}, false, parent)
 {
     setObjectName(QStringLiteral("tsCard"));
-    TKV_ClientDataSet *cards = data.cdsWareCard();
-
-    m_cardNo = boundEdit(this, cards, CardNo, "edtCardNo");
-    acceptOnly(m_cardNo, "[0-9]{0,9}");
-    m_cardNo->setMaximumWidth(90);
-    m_cardDate = new QDateEdit(this);
-    m_cardDate->setObjectName(QStringLiteral("edtCardDate"));
-    m_cardDate->setCalendarPopup(true);
-    m_cardDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    BindDateEdit(m_cardDate, cards, CardDate);
-    m_wareTypeNo = boundEdit(this, cards, WareTypeNo, "edtWareTypeNo");
-    m_wareTypeNo->setReadOnly(true);
-    m_wareType = new QComboBox(this);
-    m_wareType->setObjectName(QStringLiteral("cbxWareType"));
-    m_wareType->setMaxVisibleItems(20);
-    BindLookupCombo(m_wareType, cards, WareTypeId, data.cdsWareTypeList(), WareTypeId,
-                    QStringLiteral("WareTypeFullName"));
-    m_wareTypeButton = new QToolButton(this);
-    m_wareTypeButton->setObjectName(QStringLiteral("btnWareType"));
-    m_wareTypeButton->setText(QStringLiteral("..."));
-    m_wareTypeButton->setFocusPolicy(Qt::NoFocus);
-    m_price = boundEdit(this, cards, RegistrationPrice, "edtPrice");
-    acceptOnly(m_price, "-?[0-9]{0,16}([.][0-9]{0,2})?");
-    m_price->setMaximumWidth(140);
-    m_tax = new QComboBox(this);
-    m_tax->setObjectName(QStringLiteral("cbxTaxPercent"));
-    BindComboBox(m_tax, cards, TaxPercent, TaxChoices());
-    m_store = MakeStoreSelector(data, this);
-    m_rack = boundEdit(this, cards, RackCode, "edtRackCode");
-    m_cell = boundEdit(this, cards, CellCode, "edtCellCode");
-    m_quantity = boundEdit(this, cards, CurrentQuantity, "edtCurrentQuantity");
-    m_quantity->setReadOnly(true);
-    m_quantity->setMaximumWidth(160);
-
-    m_nav = new TKV_DBNavigator(this);
-    m_nav->setObjectName(QStringLiteral("dbNavCard"));
-    m_nav->setVisibleControls({nbPost, nbCancel, nbEdit});
-    m_nav->setHints(TKV_DBNavigator::StandardHints());
-    m_nav->setDataSource(cards);
-    m_recalc = new QPushButton(QStringLiteral("Пересчитать количество"), this);
-    m_recalc->setObjectName(QStringLiteral("btnRecalc"));
-    m_recalc->setAutoDefault(false);
-
-    m_movements = new TKV_DBGridEh(this);
-    m_movements->setObjectName(QStringLiteral("dbgMovement"));
-    m_movements->setDataSet(data.cdsWareCardMovement());
-    m_movements->setColumns({column(OperationDescr, "Операция", 80, fvtCount),
-                             column(DocDate, "Дата", 90), column(DocDescr, "Документ", 420),
-                             column(InQuantity, "Приход", 100, fvtSum),
-                             column(OutQuantity, "Расход", 100, fvtSum)});
-    m_movements->setFooterVisible(true);
-    m_movements->setReadOnly(true);
-    m_close = new QPushButton(QStringLiteral("Закрыть"), this);
-    m_close->setObjectName(QStringLiteral("btnBrowseMode"));
-    m_close->setAutoDefault(false);
-
-    auto *numberRow = new QHBoxLayout;
-    numberRow->addWidget(m_cardNo);
-    numberRow->addWidget(new QLabel(QStringLiteral("От:"), this));
-    numberRow->addWidget(m_cardDate);
-    numberRow->addStretch(1);
-    auto *wareRow = new QHBoxLayout;
-    wareRow->addWidget(m_wareType, 1);
-    wareRow->addWidget(m_wareTypeButton);
-    auto *priceRow = new QHBoxLayout;
-    priceRow->addWidget(m_price);
-    priceRow->addWidget(new QLabel(QStringLiteral("% НДС"), this));
-    priceRow->addWidget(m_tax);
-    priceRow->addStretch(1);
-    auto *left = new QFormLayout;
-    left->addRow(QStringLiteral("Карточка №:"), numberRow);
-    left->addRow(QStringLiteral("Номенклат. №"), m_wareTypeNo);
-    left->addRow(QStringLiteral("Наименование"), wareRow);
-    left->addRow(QStringLiteral("Цена"), priceRow);
-    auto *navRow = new QHBoxLayout;
-    navRow->addWidget(m_nav);
-    navRow->addWidget(m_recalc);
-    navRow->addStretch(1);
-    left->addRow(QString(), navRow);
-    auto *right = new QFormLayout;
-    right->addRow(QStringLiteral("Склад"), m_store);
-    right->addRow(QStringLiteral("Стеллаж:"), m_rack);
-    right->addRow(QStringLiteral("Ячейка"), m_cell);
-    auto *head = new QHBoxLayout;
-    head->addLayout(left, 3);
-    head->addLayout(right, 2);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("Текущее количество"), this));
-    bottom->addWidget(m_quantity);
-    bottom->addStretch(1);
-    bottom->addWidget(m_close);
-    auto *page = new QVBoxLayout(this);
-    page->addLayout(head);
-    page->addWidget(m_movements, 1);
-    page->addLayout(bottom);
-
-    const QWidgetList order{m_cardNo, m_cardDate, m_wareType, m_price,
-                            m_tax,    m_store,    m_rack,     m_cell};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
-
-    OnDataChange(cards, this, [this] { updateState(); });
-    updateState();
+    headerNavigator()->setObjectName(QStringLiteral("dbNavCard"));
+    headerNavigator()->setVisibleControls({nbPost, nbCancel, nbEdit});
+    buildHeader(cardFields(data), {}, makeAction);
+    headerLayout()->setColumnStretch(1, 3);
+    headerLayout()->setColumnStretch(5, 2);
 }
 
-void TWareCardPage::setActions(QAction *recalc, QAction *wareTypeGuide, QAction *browseMode)
+void TWareCardPage::setActions(QAction *recalc, QAction *browseMode)
 {
-    connect(m_recalc, &QPushButton::clicked, recalc, &QAction::trigger);
-    connect(m_wareTypeButton, &QToolButton::clicked, wareTypeGuide, &QAction::trigger);
-    connect(m_close, &QPushButton::clicked, browseMode, &QAction::trigger);
-    m_recalc->setToolTip(recalc->toolTip());
-    m_close->setToolTip(browseMode->toolTip());
+    m_recalc = recalc;
+    m_browse = browseMode;
+    toolBar()->addAction(recalc);
+    toolBar()->addSeparator();
+    toolBar()->addAction(browseMode);
 }
 
-void TWareCardPage::updateState()
+QAbstractButton *TWareCardPage::recalcButton() const
 {
-    const KvDataSetState state = m_data.cdsWareCard()->State();
-    m_wareTypeButton->setVisible(state == KvDataSetState::Edit || state == KvDataSetState::Insert);
+    return qobject_cast<QAbstractButton *>(toolBar()->widgetForAction(m_recalc));
+}
+
+QAbstractButton *TWareCardPage::closeButton() const
+{
+    return qobject_cast<QAbstractButton *>(toolBar()->widgetForAction(m_browse));
 }

@@ -1,71 +1,65 @@
 #pragma once
 
-#include <QWidget>
+#include "uDocPage.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+class QAbstractButton;
 class QAction;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
 class QToolButton;
-class TKV_DBGridEh;
-class TKV_DBNavigator;
 class TdmWareCard;
 
 // The card page of the card window, bound to the current card: "Карточка №:", "От:",
-// "Номенклат. №" (read-only), "Наименование" (the ware, chosen from the nomenclature; its
-// ellipsis button shows only while the card is edited), "Цена", "% НДС" ("без НДС", "10%",
-// "18%", "20%"), a navigator (post, cancel, edit), "Пересчитать количество", the store
-// "Склад" (the working configuration's, as on the list page), "Стеллаж:", "Ячейка"; the
+// "Номенклат. №" (read-only), "Наименование" (the ware, chosen from the nomenclature; the
+// picker's button shows only while the card is edited), "Цена", "% НДС", the store "Склад"
+// (the working configuration's, as on the list page), "Стеллаж:", "Ячейка", "Текущее
+// количество" (read-only); a navigator (post, cancel, edit) and the window's buttons; the
 // movements of the card (operation with the count of rows, date, document, receipts and issues
-// with their sums); "Текущее количество" (read-only) and "Закрыть".
+// with their sums).
 //
-// The page only arranges controls: its buttons run the window's actions.
-class TWareCardPage : public QWidget
+// The page is declarations over the document page: makeAction makes the window's action of
+// the picker's button.
+class TWareCardPage : public TDocPage
 {
     Q_OBJECT
 public:
-    TWareCardPage(TdmWareCard &data, QWidget *parent = nullptr);
+    TWareCardPage(TdmWareCard &data,
+                  const std::function<QAction *(const KvActionSpec &)> &makeAction,
+                  QWidget *parent = nullptr);
 
-    // Connects the buttons to the window's actions: recompute, choose the ware, back to the
-    // list.
-    void setActions(QAction *recalc, QAction *wareTypeGuide, QAction *browseMode);
-
-    QLineEdit *cardNoBox() const { return m_cardNo; }
-    QDateEdit *cardDateBox() const { return m_cardDate; }
-    QLineEdit *wareTypeNoBox() const { return m_wareTypeNo; }
-    QComboBox *wareTypeBox() const { return m_wareType; }
-    QToolButton *wareTypeButton() const { return m_wareTypeButton; }
-    QLineEdit *priceBox() const { return m_price; }
-    QComboBox *taxBox() const { return m_tax; }
-    QComboBox *storeBox() const { return m_store; }
-    QLineEdit *rackBox() const { return m_rack; }
-    QLineEdit *cellBox() const { return m_cell; }
-    QLineEdit *quantityBox() const { return m_quantity; }
-    TKV_DBNavigator *navigator() const { return m_nav; }
-    TKV_DBGridEh *movementGrid() const { return m_movements; }
-    QPushButton *recalcButton() const { return m_recalc; }
-    QPushButton *closeButton() const { return m_close; }
+    QLineEdit *cardNoBox() const { return field<QLineEdit>("edtCardNo"); }
+    QDateEdit *cardDateBox() const { return field<QDateEdit>("edtCardDate"); }
+    QLineEdit *wareTypeNoBox() const { return field<QLineEdit>("edtWareTypeNo"); }
+    QComboBox *wareTypeBox() const { return field<QComboBox>("cbxWareType"); }
+    QToolButton *wareTypeButton() const
+    {
+        return field<TLookupPickerField>("lpfWareType")->button();
+    }
+    QLineEdit *priceBox() const { return field<QLineEdit>("edtPrice"); }
+    QComboBox *taxBox() const { return field<QComboBox>("cbxTaxPercent"); }
+    QComboBox *storeBox() const { return field<QComboBox>("cbxStore"); }
+    QLineEdit *rackBox() const { return field<QLineEdit>("edtRackCode"); }
+    QLineEdit *cellBox() const { return field<QLineEdit>("edtCellCode"); }
+    QLineEdit *quantityBox() const { return field<QLineEdit>("edtCurrentQuantity"); }
+    TKV_DBNavigator *navigator() const { return headerNavigator(); }
+    TKV_DBGridEh *movementGrid() const { return itemsGrid(); }
+    // The tool bar's buttons of the window's actions.
+    QAbstractButton *recalcButton() const;
+    QAbstractButton *closeButton() const;
+    // Puts the window's recompute and back-to-the-list actions on the tool bar.
+    void setActions(QAction *recalc, QAction *browseMode);
 
 private:
-    void updateState();
+    template <class W>
+    W *field(const char *name) const
+    {
+        return headerPanel()->findChild<W *>(QString::fromLatin1(name));
+    }
 
-    TdmWareCard &m_data;
-    QLineEdit *m_cardNo = nullptr;
-    QDateEdit *m_cardDate = nullptr;
-    QLineEdit *m_wareTypeNo = nullptr;
-    QComboBox *m_wareType = nullptr;
-    QToolButton *m_wareTypeButton = nullptr;
-    QLineEdit *m_price = nullptr;
-    QComboBox *m_tax = nullptr;
-    QComboBox *m_store = nullptr;
-    QLineEdit *m_rack = nullptr;
-    QLineEdit *m_cell = nullptr;
-    QLineEdit *m_quantity = nullptr;
-    TKV_DBNavigator *m_nav = nullptr;
-    TKV_DBGridEh *m_movements = nullptr;
-    QPushButton *m_recalc = nullptr;
-    QPushButton *m_close = nullptr;
+    QAction *m_recalc = nullptr;
+    QAction *m_browse = nullptr;
 };
 
 // The store selector of both pages: the storage places by name, bound to the working

@@ -112,11 +112,13 @@ QString refusalText(int reason)
     }
 }
 
-// The cards and invoices of the invoice items the cascade deletes: "card,card" and
-// "invoice,invoice".
+// What deleting an object touches, as "cards|invoices|parts": the cards and invoices of the
+// lines issued to its parts, and its parts.
 const QString TouchedSql =
-    QStringLiteral("select string_agg(distinct i.WareCard_Id::text, ','),"
-                   " string_agg(distinct i.ConstrObjInvoice_Id::text, ',')"
+    QStringLiteral("select coalesce(string_agg(distinct i.WareCard_Id::text, ','), '') || '|' ||"
+                   " coalesce(string_agg(distinct i.ConstrObjInvoice_Id::text, ','), '') || '|' ||"
+                   " coalesce((select string_agg(RequiredPart_Id::text, ',') from ZOLT.RequiredPart"
+                   " where ConstrObject_Id = ?), '')"
                    " from ZOLT.ConstrObjInvoiceItem i join ZOLT.RequiredPart p"
                    " on p.RequiredPart_Id = i.RequiredPart_Id where p.ConstrObject_Id = ?");
 
@@ -263,20 +265,33 @@ bool DeleteConstrObject(KvSession &session, const QVariant &objectId, QString *w
         SetReason(why, reason);
         return false;
     }
-    QSqlQuery touched(session.database());
-    touched.setForwardOnly(true);
-    QString error;
-    if (!session.run(touched, TouchedSql, {objectId}, &error, false) || !touched.next()) {
-        SetReason(why, error);
+    const KvExecResult before = session.execute(TouchedSql, {objectId, objectId});
+    if (!before.ok) {
+        SetReason(why, before.message);
         return false;
     }
-    const QVariantList cards = AscendingKeys(touched.value(0).toString());
-    const QVariantList invoices = AscendingKeys(touched.value(1).toString());
-    touched.finish();
-    // The cards before the cascade takes the parts' rows: the order of KV_DocumentRules.h.
+    // The cards, then the parts, before the cascade: the order of KV_DocumentRules.h. With the
+    // parts held nobody issues to them any more.
+    const auto touched = [](const KvExecResult &read, int part) {
+        return read.firstValue.section(QLatin1Char('|'), part, part);
+    };
     if (!LockRowsInOrder(session, QStringLiteral("ZOLT.WareCard"), QStringLiteral("WareCard_Id"),
-                         cards, why) ||
-        !RunDeleteCascade(session, DeleteObjectSql, objectId, why))
+                         AscendingKeys(touched(before, 0)), why) ||
+        !LockRowsInOrder(session, QStringLiteral("ZOLT.RequiredPart"),
+                         QStringLiteral("RequiredPart_Id"), AscendingKeys(touched(before, 2)), why))
+        return false;
+    // Lines issued while the locks were awaited are committed now: their cards and invoices
+    // are recomputed too.
+    const KvExecResult after = session.execute(TouchedSql, {objectId, objectId});
+    if (!after.ok) {
+        SetReason(why, after.message);
+        return false;
+    }
+    const QVariantList cards =
+        AscendingKeys(touched(before, 0) + QLatin1Char(',') + touched(after, 0));
+    const QVariantList invoices =
+        AscendingKeys(touched(before, 1) + QLatin1Char(',') + touched(after, 1));
+    if (!RunDeleteCascade(session, DeleteObjectSql, objectId, why))
         return false;
     for (const QVariant &card : cards) {
         if (!RecalcWareCardQuantity(session, card)) {

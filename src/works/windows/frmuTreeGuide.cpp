@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
@@ -67,6 +66,9 @@ void TfrmTreeGuide::setUpWindow(TTreeGuideBody *body, const TreeGuideLook &look)
     m_look = look;
     setUpLook(this, body, look);
     setSizeGripEnabled(true);
+    // Esc cancels the text being edited; the window closes with Ctrl+W, "Закрыть" or its
+    // close box.
+    keepOpenOnEscape();
 
     m_select = new QAction(TdmImages::build(TdmImages::imgSelect), QStringLiteral("Выбор"), this);
     m_select->setObjectName(QStringLiteral("actSelectItem"));
@@ -130,17 +132,6 @@ void TfrmTreeGuide::done(int result)
         m_closed = true;
     }
     TfrmKvModal::done(result);
-}
-
-void TfrmTreeGuide::keyPressEvent(QKeyEvent *event)
-{
-    // Esc cancels the text being edited; the window closes with Ctrl+W, "Закрыть" or its
-    // close box.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    TfrmKvModal::keyPressEvent(event);
 }
 
 TfrmTreeGuideChild::TfrmTreeGuideChild(QWidget *parent)

@@ -47,8 +47,6 @@ protected:
     // The key of the row to choose; false when the current row may not be chosen.
     virtual bool ChooseKey(QVariant &key) const = 0;
 
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void SelectItem();
 

@@ -2,12 +2,12 @@
 
 #include "ConstrObjectTables.h"
 #include "GuideRules.h"
-#include "KV_Actions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_DBNavigator.h"
 #include "KV_DataSetModel.h"
 #include "KV_Decimal.h"
+#include "KV_RecordActions.h"
 #include "dmuConstrObject.h"
 #include "dmuImages.h"
 #include "frmuSimpleGuides.h"
@@ -176,23 +176,17 @@ TRequiredPartsPanel::TRequiredPartsPanel(TdmConstrObject &data, QWidget *parent)
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmRequiredPart"));
-    const KvActionSpec specs[] = {
-        DocActionSpec("actInsertRequredPart", "Добавить запись", "", TdmImages::imgInsert, 0,
-                      [this] { InsertRecord(); }),
-        DocActionSpec("actEditRequiredPart", "Корректировка", "", TdmImages::imgEdit, 0,
-                      [this] { EditRecord(); }),
-        DocActionSpec("actDeleteRequiredPart", "Удалить запись", "", TdmImages::imgDelete, 0,
-                      [this] { DeleteRecord(); }),
-    };
-    for (const KvActionSpec &spec : specs)
-        m_popup->addAction(m_actions.emplace_back(MakeKvAction(this, spec)));
+    // The object's tree has the shortcuts.
+    m_actions = new KvRecordActions(
+        this, {"actInsertRequredPart", "actEditRequiredPart", "actDeleteRequiredPart"}, parts,
+        nullptr, [this] { InsertRecord(); }, [this] { EditRecord(); }, [this] { DeleteRecord(); },
+        false);
+    m_popup->addActions(m_actions->actions());
     m_popup->addSeparator();
     AddClipboardCommands(m_popup);
     m_popup->addSeparator();
     for (TKV_DBGridEh *grid : {m_parts, m_summary})
         AttachPopupMenu(grid, m_popup);
-    OnDataChange(parts, this, [this] { updateActions(); });
-    updateActions();
 }
 
 TRequiredPartsPanel::~TRequiredPartsPanel()
@@ -217,16 +211,7 @@ void TRequiredPartsPanel::addWindowActions(QAction *pattern, QAction *detail, QA
 void TRequiredPartsPanel::ShowPage()
 {
     m_pages->setCurrentIndex(m_data->ShowsOwnParts() ? 0 : 1);
-    updateActions();
-}
-
-void TRequiredPartsPanel::updateActions()
-{
-    TKV_ClientDataSet *parts = m_data->cdsRequiredPart();
-    const bool canModify = parts->Active() && parts->CanModify();
-    m_actions.at(0)->setEnabled(canModify);
-    m_actions.at(1)->setEnabled(canModify && !parts->IsEmpty());
-    m_actions.at(2)->setEnabled(canModify && !parts->IsEmpty());
+    m_actions->update();
 }
 
 bool TRequiredPartsPanel::ConfirmClose()
@@ -237,16 +222,16 @@ bool TRequiredPartsPanel::ConfirmClose()
 
 void TRequiredPartsPanel::InsertRecord()
 {
-    updateActions();
-    if (m_actions.at(0)->isEnabled() && m_data->InsertPart())
+    m_actions->update();
+    if (m_actions->insertAction()->isEnabled() && m_data->InsertPart())
         m_parts->setFocus();
 }
 
 void TRequiredPartsPanel::EditRecord()
 {
-    updateActions();
+    m_actions->update();
     TKV_ClientDataSet *parts = m_data->cdsRequiredPart();
-    if (!m_actions.at(1)->isEnabled() || IsEditing(parts))
+    if (!m_actions->editAction()->isEnabled() || IsEditing(parts))
         return;
     if (parts->Edit())
         m_parts->setFocus();
@@ -254,8 +239,8 @@ void TRequiredPartsPanel::EditRecord()
 
 void TRequiredPartsPanel::DeleteRecord()
 {
-    updateActions();
-    if (m_actions.at(2)->isEnabled())
+    m_actions->update();
+    if (m_actions->deleteAction()->isEnabled())
         m_data->DeletePart();
     m_parts->setFocus();
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class KvRecordActions;
 class QAction;
 class QMenu;
 class QStackedWidget;
@@ -28,7 +29,6 @@ public:
     TKV_DBGridEh *summaryGrid() const { return m_summary; }
     TKV_DBNavigator *navigator() const { return m_nav; }
     QMenu *popupMenu() const { return m_popup; }
-    QAction *action(int index) const { return m_actions.value(index); }
     // Shows the page of the list the current object has.
     void ShowPage();
     // Puts the window's actions on the panel: the pattern button beside the navigator and
@@ -41,8 +41,6 @@ public:
     void DeleteRecord();
 
 private:
-    void updateActions();
-
     TdmConstrObject *m_data;
     QStackedWidget *m_pages = nullptr;
     TKV_DBGridEh *m_parts = nullptr;
@@ -50,5 +48,5 @@ private:
     TKV_DBNavigator *m_nav = nullptr;
     QWidget *m_navColumn = nullptr;
     QMenu *m_popup = nullptr;
-    QList<QAction *> m_actions;
+    KvRecordActions *m_actions = nullptr;
 };

@@ -1,12 +1,12 @@
 #include "uSWPatternItems.h"
 
 #include "GuideRules.h"
-#include "KV_Actions.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_DBNavigator.h"
 #include "KV_DataSetModel.h"
 #include "KV_LIB.h"
+#include "KV_RecordActions.h"
 #include "WorksTables.h"
 #include "dmuImages.h"
 #include "dmuSWPattern.h"
@@ -105,24 +105,15 @@ TSWPatternItemsPanel::TSWPatternItemsPanel(TdmSWPattern &data, QWidget *parent)
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmSWPatternItem"));
-    const KvActionSpec specs[] = {
-        DocActionSpec("actInsertSWPatternItem", "Добавить запись", "", TdmImages::imgInsert, 0,
-                      [this] { InsertRecord(); }, {}, QKeySequence(Qt::Key_Insert)),
-        DocActionSpec("actEditSWPatternItem", "Корректировка", "", TdmImages::imgEdit, 0,
-                      [this] { EditRecord(); }, {}, QKeySequence(Qt::Key_F2)),
-        DocActionSpec("actDeleteSubWarwKind", "Удалить запись", "", TdmImages::imgDelete, 0,
-                      [this] { DeleteRecord(); }, {}, QKeySequence(Qt::CTRL | Qt::Key_Delete)),
-    };
-    for (const KvActionSpec &spec : specs)
-        m_popup->addAction(m_actions.emplace_back(MakeKvAction(this, spec)));
+    m_actions = new KvRecordActions(
+        this, {"actInsertSWPatternItem", "actEditSWPatternItem", "actDeleteSubWarwKind"}, items,
+        data.cdsSW_Pattern(), [this] { InsertRecord(); }, [this] { EditRecord(); },
+        [this] { DeleteRecord(); });
+    m_popup->addActions(m_actions->actions());
     m_popup->addSeparator();
     AddClipboardCommands(m_popup);
     m_popup->addSeparator();
     AttachPopupMenu(m_grid, m_popup);
-
-    for (TKV_ClientDataSet *ds : {items, data.cdsSW_Pattern()})
-        OnDataChange(ds, this, [this] { updateActions(); });
-    updateActions();
 }
 
 TSWPatternItemsPanel::~TSWPatternItemsPanel()
@@ -136,16 +127,6 @@ void TSWPatternItemsPanel::addCloseAction(QAction *close)
     m_popup->addAction(close);
 }
 
-void TSWPatternItemsPanel::updateActions()
-{
-    TKV_ClientDataSet *items = m_data->cdsSWPatternItem();
-    TKV_ClientDataSet *patterns = m_data->cdsSW_Pattern();
-    const bool canModify = items->Active() && items->CanModify();
-    m_actions.at(0)->setEnabled(canModify && patterns->Active() && !patterns->IsEmpty());
-    m_actions.at(1)->setEnabled(canModify && !items->IsEmpty());
-    m_actions.at(2)->setEnabled(canModify && !items->IsEmpty());
-}
-
 bool TSWPatternItemsPanel::ConfirmClose()
 {
     SettleOpenEditor(m_grid);
@@ -154,14 +135,14 @@ bool TSWPatternItemsPanel::ConfirmClose()
 
 void TSWPatternItemsPanel::InsertRecord()
 {
-    if (m_actions.at(0)->isEnabled() && m_data->InsertItem())
+    if (m_actions->insertAction()->isEnabled() && m_data->InsertItem())
         m_grid->setFocus();
 }
 
 void TSWPatternItemsPanel::EditRecord()
 {
     TKV_ClientDataSet *items = m_data->cdsSWPatternItem();
-    if (!m_actions.at(1)->isEnabled() || IsEditing(items))
+    if (!m_actions->editAction()->isEnabled() || IsEditing(items))
         return;
     if (items->Edit())
         m_grid->setFocus();
@@ -170,7 +151,7 @@ void TSWPatternItemsPanel::EditRecord()
 void TSWPatternItemsPanel::DeleteRecord()
 {
     TKV_ClientDataSet *items = m_data->cdsSWPatternItem();
-    if (!m_actions.at(2)->isEnabled())
+    if (!m_actions->deleteAction()->isEnabled())
         return;
     const QString name = items->FieldValue(WorksFields::SubWareKindName).toString();
     if (ConfirmDelete(QStringLiteral("RU"), name))

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class KvRecordActions;
 class QAction;
 class QMenu;
 class TKV_DBGridEh;
@@ -38,11 +39,9 @@ public:
     void DeleteRecord();
 
 private:
-    void updateActions();
-
     TdmSWPattern *m_data;
     TKV_DBGridEh *m_grid = nullptr;
     TKV_DBNavigator *m_nav = nullptr;
     QMenu *m_popup = nullptr;
-    QList<QAction *> m_actions;
+    KvRecordActions *m_actions = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
 #include "KV_FormPlacement.h"
+#include "KV_GroupPanelSwitch.h"
 #include "KvChildWindow.h"
 #include "KvWindowRegistry.h"
 #include "WorksTables.h"
@@ -25,7 +26,6 @@
 namespace {
 
 const QString SettingsKey = TFormPlacement::SettingsKey(QStringLiteral("frmSWPattern"));
-const QString GroupPanelKey = QStringLiteral("GroupPanel");
 
 // Long work is announced to the main window (it takes no action on it).
 void tellMainWindow(KvMessage message)
@@ -65,8 +65,6 @@ TSWPatternTools::TSWPatternTools(TdmSWPattern &data, TGuideBody *body, QWidget *
     if (auto *search = body->findChild<QToolBar *>(QStringLiteral("tbSearch")))
         body->insertToolBarBreak(search);
     TKV_ClientDataSet *patterns = data.cdsSW_Pattern();
-    connect(body->grid(), &TKV_DBGridEh::groupPanelVisibleChanged, this,
-            [this](bool on) { showGroupPanel(on); });
     OnDataChange(patterns, this, [this] { updateActions(); });
     updateActions();
 }
@@ -99,9 +97,7 @@ void TSWPatternTools::createActions(QAction *choose, QAction *close)
     connect(m_clone, &QAction::triggered, this, [this] { ClonePattern(); });
     m_groupPanel = make("actGroupPanel", "Панель группировки", "Показать панель группировки",
                         TdmImages::imgGroupPanel, true);
-    m_groupPanel->setCheckable(true);
-    connect(m_groupPanel, &QAction::triggered, this,
-            [this](bool on) { m_body->grid()->setGroupPanelVisible(on); });
+    m_groupSwitch = new KvGroupPanelSwitch(m_groupPanel, m_body->grid(), SettingsKey);
     m_groupGuide = make("actGetPatternGroup", "Справочник групп", "Вызвать справочник групп",
                         TdmImages::imgFolder, true);
     connect(m_groupGuide, &QAction::triggered, this, [this] { ChoosePatternGroup(); });
@@ -124,23 +120,12 @@ void TSWPatternTools::updateActions()
     m_groupGuide->setEnabled(open && IsEditing(patterns));
 }
 
-void TSWPatternTools::showGroupPanel(bool on)
-{
-    m_groupPanel->setChecked(on);
-    m_groupPanel->setToolTip(on ? QStringLiteral("Убрать панель группировки")
-                                : QStringLiteral("Показать панель группировки"));
-    m_groupPanel->setStatusTip(m_groupPanel->toolTip());
-    TFormPlacement(SettingsKey).WriteValue(GroupPanelKey, on);
-}
-
 void TSWPatternTools::RestoreGridSettings()
 {
     TFormPlacement placement(SettingsKey);
     TKV_DBGridEh *grid = m_body->grid();
     placement.RestoreGridLayout(grid);
-    const bool on = placement.ReadValue(GroupPanelKey, false).toBool();
-    grid->setGroupPanelVisible(on);
-    showGroupPanel(on);
+    m_groupSwitch->restore(false);
 }
 
 void TSWPatternTools::SaveGridSettings()

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class KvGroupPanelSwitch;
 class QAction;
 class QWidget;
 class TGuideBody;
@@ -45,12 +46,12 @@ public:
 private:
     void createActions(QAction *choose, QAction *close);
     void updateActions();
-    void showGroupPanel(bool on);
 
     TdmSWPattern *m_data;
     TGuideBody *m_body;
     TSWPatternItemsPanel *m_items = nullptr;
     QAction *m_clone = nullptr;
     QAction *m_groupPanel = nullptr;
+    KvGroupPanelSwitch *m_groupSwitch = nullptr;
     QAction *m_groupGuide = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "GuideRules.h"
 #include "KV_ClientDataSet.h"
 #include "KV_FormPlacement.h"
+#include "KV_RecordActions.h"
 #include "dmuImages.h"
 #include "uTreePage.h"
 #include "uViewCommands.h"
@@ -81,17 +82,14 @@ void TTreeGuideBody::makeRecordActions(const char *childCaption, std::function<v
                                        std::function<void()> insertChild,
                                        std::function<void()> edit, std::function<void()> remove)
 {
-    addBodyActions({
-        DocActionSpec("actInsertRecord", "Добавить запись", nullptr, TdmImages::imgInsert, 0,
-                      std::move(insert), {}, QKeySequence(Qt::Key_Insert)),
-        DocActionSpec("actInsertChildItem", childCaption, nullptr, TdmImages::imgFolder, 0,
-                      std::move(insertChild), {},
-                      QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert)),
-        DocActionSpec("actEditRecord", "Корректировка", "Корректировка записи",
-                      TdmImages::imgEdit, 0, std::move(edit), {}, QKeySequence(Qt::Key_F2)),
-        DocActionSpec("actDeleteRecord", "Удалить запись", nullptr, TdmImages::imgDelete, 0,
-                      std::move(remove), {}, QKeySequence(Qt::CTRL | Qt::Key_Delete)),
-    });
+    QList<KvActionSpec> specs =
+        RecordActionSpecs({"actInsertRecord", "actEditRecord", "actDeleteRecord"},
+                          std::move(insert), std::move(edit), std::move(remove));
+    specs[1].hint = QStringLiteral("Корректировка записи");
+    specs.insert(1, DocActionSpec("actInsertChildItem", childCaption, nullptr, TdmImages::imgFolder,
+                                  0, std::move(insertChild), {},
+                                  QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert)));
+    addBodyActions(specs);
 }
 
 void TTreeGuideBody::makeSearchAction()
