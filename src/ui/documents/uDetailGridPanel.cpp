@@ -33,6 +33,11 @@ MakeDataNavigator(QWidget *parent, const QString &name, TKV_ClientDataSet *data,
     return nav;
 }
 
+QList<TKVNavigateControl> DefaultDetailButtons()
+{
+    return {nbPost, nbCancel, nbInsert, nbDelete, nbEdit, nbRefresh};
+}
+
 TDetailGridPanel::TDetailGridPanel(const TDetailGridSpec &spec, QWidget *parent)
     : QWidget(parent)
     , m_entered(spec.entered)

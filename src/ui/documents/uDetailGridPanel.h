@@ -12,6 +12,9 @@
 
 class QVBoxLayout;
 
+// Post, cancel, insert, delete, edit and refresh: a detail grid's navigator unless it says other.
+QList<TKVNavigateControl> DefaultDetailButtons();
+
 // A detail grid of a document (its items, a distribution, deductions) as data.
 struct TDetailGridSpec
 {
@@ -27,7 +30,7 @@ struct TDetailGridSpec
     int frozenColumns = 0;
     bool readOnly = false;
     // The navigator's buttons and those whose click runs something else than their default.
-    QList<TKVNavigateControl> buttons{nbPost, nbCancel, nbInsert, nbDelete, nbEdit, nbRefresh};
+    QList<TKVNavigateControl> buttons = DefaultDetailButtons();
     QList<QPair<TKVNavigateControl, std::function<void()>>> buttonRuns;
     // Deleting a row (the navigator's delete, TfrmDocWindow::DeleteDetailRow): what
     // "Удалять запись? " names, and the deleting (null: the list's own delete).

@@ -70,7 +70,7 @@ TfrmDeliveryAppPackage::TfrmDeliveryAppPackage(KvSession &session, TdmDeliveryAp
     m_tree->setObjectName(QStringLiteral("tlConstrObject"));
     m_tree->setDataSet(m_lists->cdsConstrObjTree(), QStringLiteral("CONSTROBJECT_ID"),
                        QStringLiteral("PARENTOBJECT_ID"));
-    m_tree->setColumns({{QStringLiteral("CONSTROBJECT_NAME"), QStringLiteral("Наименование")}});
+    m_tree->setColumns({{QStringLiteral("CONSTROBJECT_NAME"), QStringLiteral("Наименование"), {}, 0}});
     addGroup(QStringLiteral("Объекты строительства"), m_tree);
 
     m_requiredGrid =
