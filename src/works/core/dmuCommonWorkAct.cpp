@@ -17,17 +17,18 @@ const QString SumFormat = QStringLiteral("### ### ### ### ##0.##");
 // The act's sums show a third decimal when one is there.
 const QString ActSumFormat = QStringLiteral("### ### ### ### ##0.###");
 
-// Every sum in whole units; ETAX_SUM: the tax of every line of the gathered acts at the line's
+// Every sum in whole units (kept with two decimals, as money prints); ETAX_SUM: the tax of every line of the gathered acts at the line's
 // own percent, whatever its flag.
 const QString ActsSql = QStringLiteral(
     "select C.COMMONWORKACT_ID, C.DIRECTOR_ID, C.CUSTOMERPERSON_ID, C.CONTRACTORPERSON_ID, "
     "C.CONSTROBJECT_ID, C.WAYOFWORK_ID, C.KINDOFWORK_ID, C.CUSTOMERCOMP_ID, C.CONTRACTORCOMP_ID, "
     "C.DOC_DATE, C.DOC_NO, C.DOC_SUM, C.TAX_PRC, "
-    "round(coalesce(S2.PERC_DEDUCTION_SUM, 0), 0) as PERC_DEDUCTION_SUM, "
-    "round(coalesce(S.ETAX_SUM, 0), 0) as ETAX_SUM, "
-    "round(C.DOC_SUM * C.TAX_PRC / 100, 0) as TAX_SUM, "
-    "round(C.DOC_SUM + coalesce(S.ETAX_SUM, 0), 0) as NOTAX_SUM, "
-    "round(C.DOC_SUM + C.DOC_SUM * C.TAX_PRC / 100 + coalesce(S.ETAX_SUM, 0), 0) as FULL_SUM "
+    "round(coalesce(S2.PERC_DEDUCTION_SUM, 0), 0)::numeric(18, 2) as PERC_DEDUCTION_SUM, "
+    "round(coalesce(S.ETAX_SUM, 0), 0)::numeric(18, 2) as ETAX_SUM, "
+    "round(C.DOC_SUM * C.TAX_PRC / 100, 0)::numeric(18, 2) as TAX_SUM, "
+    "round(C.DOC_SUM + coalesce(S.ETAX_SUM, 0), 0)::numeric(18, 2) as NOTAX_SUM, "
+    "round(C.DOC_SUM + C.DOC_SUM * C.TAX_PRC / 100 + coalesce(S.ETAX_SUM, 0), 0)::numeric(18, 2) "
+    "as FULL_SUM "
     "from ZOLT.COMMONWORKACT C "
     "left join (select I.COMMONWORKACT_ID, sum(E.EXPENSESUM * E.TAX_PRC / 100) as ETAX_SUM "
     "from ZOLT.EXPENSELST E join ZOLT.COMMONWORKACTITEM I on I.MONTHWORKACT_ID = "
@@ -96,7 +97,8 @@ const QString ExpenseSumSql = QStringLiteral(
 const QString PercDeductionSumSql = QStringLiteral(
     "select row_number() over (order by D.DESCR, D.MAINPERCENT)::integer as ITEM_NO, "
     "I.COMMONWORKACT_ID, D.DESCR as PERCDEDUCTION_DESCR, D.MAINPERCENT, "
-    "sum(round(coalesce(E.EXPENSESUM, 0) * D.MAINPERCENT / 100, 0)) as PERC_DEDUCTION_SUM "
+    "sum(round(coalesce(E.EXPENSESUM, 0) * D.MAINPERCENT / 100, 0))::numeric(18, 2) as "
+    "PERC_DEDUCTION_SUM "
     "from ZOLT.EXPENSELST E join ZOLT.PERCDEDUCTIONLST P on P.EXPENSELST_ID = E.EXPENSELST_ID "
     "join ZOLT.PERCENTDEDUCTION D on D.PERCENTDEDUCTION_ID = P.PERCENTDEDUCTION_ID "
     "join ZOLT.COMMONWORKACTITEM I on I.MONTHWORKACT_ID = E.MONTHWORKACT_ID "
@@ -217,6 +219,15 @@ void TdmCommonWorkAct::defineAddExpences()
     fields.data("EQUIPSGN", KvFieldType::Integer, "Вкл. в оборуд");
     fields.lookup("L_ExpenseDescr", "Наименование", KvFieldType::String, "EXPENSEDESCR_ID",
                   m_expenseKinds, "EXPENSEDESCR_ID", "DESCR", 40);
+    ds->AddCalcField(QStringLiteral("C_EquipSgnText"), KvFieldType::String, 3)->DisplayLabel =
+        QStringLiteral("Вкл. в оборуд");
+    ds->OnCalcFields = [](TKV_ClientDataSet &rows) {
+        const QVariant equipment = rows.FieldValue(QStringLiteral("EQUIPSGN"));
+        if (KvField *text = rows.FindField(QStringLiteral("C_EquipSgnText")))
+            text->setValue(equipment.isNull()       ? QString()
+                           : equipment.toInt() == 1 ? QStringLiteral("да")
+                                                    : QStringLiteral("нет"));
+    };
     UseItemSaving(*ds, m_acts, {});
     ds->OnNewRecord = [this](TKV_ClientDataSet &rows) {
         SetFieldValue(rows, "ADDEXPENCE_ID",
@@ -284,17 +295,18 @@ bool TdmCommonWorkAct::RemoveAct()
 
 bool TdmCommonWorkAct::RecalcCurrent()
 {
-    const QVariant act = currentAct();
-    if (act.isNull() || IsEditing(m_acts) || m_acts->ChangeCount() > 0)
+    if (!m_acts->Active() || IsEditing(m_acts) || m_acts->ChangeCount() > 0)
         return false;
+    const QVariant act = currentAct();
     QString error;
-    const bool ok = RecalcCommonActSum(m_session, act, &error);
+    const bool ok = act.isNull() || RecalcCommonActSum(m_session, act, &error);
     if (!ok)
         ShowError(QStringLiteral("Сумма сводного акта не пересчитана: ") + error);
     for (TKV_ClientDataSet *list : {m_matSums, m_equipSums})
         refetch(list, "COMMONWORKACT_ID");
     m_acts->Refresh();
-    m_acts->Locate(QStringLiteral("COMMONWORKACT_ID"), act);
+    if (!act.isNull())
+        m_acts->Locate(QStringLiteral("COMMONWORKACT_ID"), act);
     return ok;
 }
 

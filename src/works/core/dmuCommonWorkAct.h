@@ -60,7 +60,8 @@ public:
     bool AddAct();
     bool RemoveAct();
 
-    // The current act's sum recomputed and stored, the acts fetched again on the same act.
+    // The current act's sum recomputed and stored (when there is one), the acts fetched again
+    // on the same act; nothing while the act is edited.
     bool RecalcCurrent();
     // The summaries and the materials fetched again for the current act.
     void RefreshSummaries();
