@@ -276,8 +276,9 @@ void TstWorksCommonAct::additionalExpensesOutsideTheSums()
     for (int equipment : {0, 1}) {
         QVERIFY(extra->Append());
         QVERIFY(extra->FieldByName(QStringLiteral("EXPENSEDESCR_ID"))->setValue(4));
-        QVERIFY(extra->FieldByName(QStringLiteral("ADDEXPENCESUM"))
-                    ->setValue(QVariant::fromValue(KvDecimal::fromString(QStringLiteral("250.50")))));
+        QVERIFY(
+            extra->FieldByName(QStringLiteral("ADDEXPENCESUM"))
+                ->setValue(QVariant::fromValue(KvDecimal::fromString(QStringLiteral("250.50")))));
         QVERIFY(extra->FieldByName(QStringLiteral("EQUIPSGN"))->setValue(equipment));
         QVERIFY(extra->Post());
     }

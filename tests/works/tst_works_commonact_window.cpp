@@ -182,10 +182,9 @@ void TstWorksCommonActWindow::roadOfOneAct()
           QStringLiteral("1 Плановые накопления 1 10.00"),
           QStringLiteral("Транспортные расходы да 125.00"),
           QStringLiteral("Итого по справке (затраты с отчислениями) 1010.00"),
-          QStringLiteral("НДС по ставкам затрат 200.00"),
-          QStringLiteral("НДС 20 % 202.00"), QStringLiteral("Всего с НДС 1412.00"),
-          QStringLiteral("Мороз И.С."), QStringLiteral("Ковалев А.П."),
-          QStringLiteral("Лапицкая Е.В."),
+          QStringLiteral("НДС по ставкам затрат 200.00"), QStringLiteral("НДС 20 % 202.00"),
+          QStringLiteral("Всего с НДС 1412.00"), QStringLiteral("Мороз И.С."),
+          QStringLiteral("Ковалев А.П."), QStringLiteral("Лапицкая Е.В."),
           RoublesInWords(KvDecimal::fromString(QStringLiteral("1412")))})
         QVERIFY2(text.contains(expected), qPrintable(expected + " in: " + text));
 
@@ -194,8 +193,7 @@ void TstWorksCommonActWindow::roadOfOneAct()
     QVERIFY(w->onListPage());
     QCOMPARE(w->windowTitle(), QStringLiteral("Сводные акты (по 31/12/4712)"));
     QVERIFY(w->LocateDocument(acts->FieldValue(QStringLiteral("COMMONWORKACT_ID"))));
-    QCOMPARE(acts->FieldByName(QStringLiteral("FULL_SUM"))->DisplayText(),
-             QStringLiteral("1 412"));
+    QCOMPARE(acts->FieldByName(QStringLiteral("FULL_SUM"))->DisplayText(), QStringLiteral("1 412"));
 
     // "Убрать акт": the month act is open again and the sum 0.
     w->action(daProperties)->trigger();
@@ -246,8 +244,8 @@ void TstWorksCommonActWindow::demonstrationActPrints()
         const QVariant value = acts->FieldValue(QString::fromLatin1(field));
         QVERIFY2(!value.isNull(), field);
         const QString printed = DecimalFromVariant(value).normalized().toString();
-        QVERIFY2(text.contains(printed), qPrintable(QString::fromLatin1(field) + ' ' + printed +
-                                                    " in: " + text));
+        QVERIFY2(text.contains(printed),
+                 qPrintable(QString::fromLatin1(field) + ' ' + printed + " in: " + text));
     }
     // The summaries and the additional expenses.
     QVERIFY(w->data().cdsExpenseSum()->RecordCount() > 0);
@@ -259,8 +257,8 @@ void TstWorksCommonActWindow::demonstrationActPrints()
             QVERIFY2(!kind.isEmpty() && text.contains(kind), qPrintable(kind + " in: " + text));
         }
     }
-    for (const QString &empty :
-         {QStringLiteral("Затрат, включаемых в сводный акт, нет"), QStringLiteral("Отчислений нет")})
+    for (const QString &empty : {QStringLiteral("Затрат, включаемых в сводный акт, нет"),
+                                 QStringLiteral("Отчислений нет")})
         QVERIFY2(!text.contains(empty), qPrintable(text));
     const QString words =
         RoublesInWords(DecimalFromVariant(acts->FieldValue(QStringLiteral("FULL_SUM"))));

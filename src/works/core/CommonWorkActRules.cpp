@@ -87,17 +87,17 @@ bool RecalcCommonActSum(KvSession &session, const QVariant &commonActId, QString
     return WriteStoredSums(
         session, CommonActTable, CommonActKey, commonActId,
         [&](QList<KvStoredSum> &sums, QString *why) {
-            const KvExecResult old = session.execute(
-                QStringLiteral("select Doc_Sum from ZOLT.CommonWorkAct where "
-                               "CommonWorkAct_Id = ?"),
-                {commonActId});
+            const KvExecResult old =
+                session.execute(QStringLiteral("select Doc_Sum from ZOLT.CommonWorkAct where "
+                                               "CommonWorkAct_Id = ?"),
+                                {commonActId});
             const KvExecResult total = session.execute(CommonActTotalSql, {commonActId});
             if (failed(old, why) || failed(total, why))
                 return false;
             const KvDecimal value = KvDecimal::fromString(total.firstValue);
             if (!value.isValid()) {
-                SetReason(why, QStringLiteral("Сумма сводного акта не прочитана: ") +
-                                   total.firstValue);
+                SetReason(why,
+                          QStringLiteral("Сумма сводного акта не прочитана: ") + total.firstValue);
                 return false;
             }
             // An empty stored sum counts as 0: a new act without acts keeps it empty.
@@ -119,11 +119,10 @@ bool SummaryActHolding(KvSession &session, const QVariant &monthActId, QString &
         {monthActId});
     if (failed(held, error))
         return false;
-    holder = held.rowsAffected == 0
-                 ? QString()
-                 : QStringLiteral("сводный акт № %1 от %2")
-                       .arg(held.firstValue.section(QLatin1Char('|'), 0, 0),
-                            held.firstValue.section(QLatin1Char('|'), 1, 1));
+    holder = held.rowsAffected == 0 ? QString()
+                                    : QStringLiteral("сводный акт № %1 от %2")
+                                          .arg(held.firstValue.section(QLatin1Char('|'), 0, 0),
+                                               held.firstValue.section(QLatin1Char('|'), 1, 1));
     return true;
 }
 
@@ -149,12 +148,12 @@ bool GatherMonthAct(KvSession &session, const QVariant &commonActId, const QVari
                                {ItemKeyLock}),
                error))
         return false;
-    const KvExecResult inserted = session.execute(
-        QStringLiteral("insert into ZOLT.CommonWorkActItem (CommonWorkActItem_Id, "
-                       "CommonWorkAct_Id, MonthWorkAct_Id) select "
-                       "coalesce(max(CommonWorkActItem_Id), 0) + 1, ?, ? from "
-                       "ZOLT.CommonWorkActItem"),
-        {commonActId, monthActId});
+    const KvExecResult inserted =
+        session.execute(QStringLiteral("insert into ZOLT.CommonWorkActItem (CommonWorkActItem_Id, "
+                                       "CommonWorkAct_Id, MonthWorkAct_Id) select "
+                                       "coalesce(max(CommonWorkActItem_Id), 0) + 1, ?, ? from "
+                                       "ZOLT.CommonWorkActItem"),
+                        {commonActId, monthActId});
     // The server's unique index is the last word: name who holds the act.
     if (!inserted.ok && inserted.sqlState == UniqueViolation &&
         refuseHeld(session, monthActId, error))

@@ -27,8 +27,7 @@ bool InitNewCommonWorkAct(TKV_ClientDataSet &acts, const WorkActDefaults &defaul
 // Recomputes and stores the summary act's sum (see above), by the stored-sum rule (the row
 // locked, then summed, written only when it differs). An empty stored sum counts as 0, so a
 // new act without gathered acts keeps it empty. False with *error; the sum stays as it was.
-bool RecalcCommonActSum(KvSession &session, const QVariant &commonActId,
-                        QString *error = nullptr);
+bool RecalcCommonActSum(KvSession &session, const QVariant &commonActId, QString *error = nullptr);
 
 // Which summary act holds a month act: "сводный акт № N от DD/MM/YYYY", empty when none.
 // False with *error when the statement failed.
@@ -47,8 +46,7 @@ bool RemoveGatheredAct(KvSession &session, const QVariant &itemId, QString *erro
 
 // Deletes a summary act with its additional expenses and items, in one unit of work; the
 // month acts it gathered are open again. False with *error; nothing deleted then.
-bool DeleteCommonWorkAct(KvSession &session, const QVariant &commonActId,
-                         QString *error = nullptr);
+bool DeleteCommonWorkAct(KvSession &session, const QVariant &commonActId, QString *error = nullptr);
 
 // The question's text when a summary act is deleted: "Документ №<No> от <date>".
 QString CommonActText(const TKV_ClientDataSet &acts);

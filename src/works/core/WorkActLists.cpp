@@ -54,16 +54,16 @@ QList<TKV_ClientDataSet *> WorkActLookups::all() const
 void WorkActLookups::addHeaderFields(KvListFields &fields, int companyWidth) const
 {
     const auto S = KvFieldType::String;
-    fields.lookup("L_ConstrObjectName", "Объект", S, "CONSTROBJECT_ID", objects,
-                  "CONSTROBJECT_ID", "CONSTROBJECT_NAME", 40);
+    fields.lookup("L_ConstrObjectName", "Объект", S, "CONSTROBJECT_ID", objects, "CONSTROBJECT_ID",
+                  "CONSTROBJECT_NAME", 40);
     fields.lookup("L_CustomerName", "Заказчик", S, "CUSTOMERCOMP_ID", companies, "COMPANY_ID",
                   "COMPANY_NAME", companyWidth);
-    fields.lookup("L_ContractorName", "Подрядчик", S, "CONTRACTORCOMP_ID", companies,
-                  "COMPANY_ID", "COMPANY_NAME", companyWidth);
+    fields.lookup("L_ContractorName", "Подрядчик", S, "CONTRACTORCOMP_ID", companies, "COMPANY_ID",
+                  "COMPANY_NAME", companyWidth);
     fields.lookup("L_CustomerAddress", nullptr, S, "CUSTOMERCOMP_ID", companies, "COMPANY_ID",
                   "ADDRESS", 101);
-    fields.lookup("L_ContractorAddress", nullptr, S, "CONTRACTORCOMP_ID", companies,
-                  "COMPANY_ID", "ADDRESS", 101);
+    fields.lookup("L_ContractorAddress", nullptr, S, "CONTRACTORCOMP_ID", companies, "COMPANY_ID",
+                  "ADDRESS", 101);
     fields.lookup("L_CustomerPerson", "Предст. з.", S, "CUSTOMERPERSON_ID", persons, "PERSON_ID",
                   "PERSNAME", 30);
     fields.lookup("L_ContractorPerson", "Предст. п.", S, "CONTRACTORPERSON_ID", persons,
@@ -74,8 +74,7 @@ void WorkActLookups::addHeaderFields(KvListFields &fields, int companyWidth) con
                   "DESCR", 30);
 }
 
-bool SetWorkActObject(TKV_ClientDataSet &acts, TKV_ClientDataSet &objects,
-                      const QVariant &objectId)
+bool SetWorkActObject(TKV_ClientDataSet &acts, TKV_ClientDataSet &objects, const QVariant &objectId)
 {
     if (!IsEditing(&acts) || objectId.isNull())
         return false;

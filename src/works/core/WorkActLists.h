@@ -9,8 +9,9 @@ class QObject;
 class TKV_ClientDataSet;
 
 // What the month and the summary work acts share in their data modules: the defaults a new
-// act takes from the working configuration, the read-only lists their headers look up (objects, companies, personnel, kinds and ways of work), the header's
-// lookup fields and the act's object set from the picker.
+// act takes from the working configuration, the read-only lists their headers look up (objects,
+// companies, personnel, kinds and ways of work), the header's lookup fields and the act's object
+// set from the picker.
 struct WorkActDefaults
 {
     QVariant workDate;

@@ -17,8 +17,8 @@ const QString SumFormat = QStringLiteral("### ### ### ### ##0.##");
 // The act's sums show a third decimal when one is there.
 const QString ActSumFormat = QStringLiteral("### ### ### ### ##0.###");
 
-// Every sum in whole units (kept with two decimals, as money prints); ETAX_SUM: the tax of every line of the gathered acts at the line's
-// own percent, whatever its flag.
+// Every sum in whole units (kept with two decimals, as money prints); ETAX_SUM: the tax of every
+// line of the gathered acts at the line's own percent, whatever its flag.
 const QString ActsSql = QStringLiteral(
     "select C.COMMONWORKACT_ID, C.DIRECTOR_ID, C.CUSTOMERPERSON_ID, C.CONTRACTORPERSON_ID, "
     "C.CONSTROBJECT_ID, C.WAYOFWORK_ID, C.KINDOFWORK_ID, C.CUSTOMERCOMP_ID, C.CONTRACTORCOMP_ID, "
@@ -63,8 +63,7 @@ const QString MonthActColumns = QStringLiteral(
 
 QString gatheredSql()
 {
-    return QStringLiteral("select C.COMMONWORKACT_ID, C.COMMONWORKACTITEM_ID, ") +
-           MonthActColumns +
+    return QStringLiteral("select C.COMMONWORKACT_ID, C.COMMONWORKACTITEM_ID, ") + MonthActColumns +
            QStringLiteral("from ZOLT.COMMONWORKACTITEM C join ZOLT.MONTHWORKACT A on "
                           "A.MONTHWORKACT_ID = C.MONTHWORKACT_ID join ZOLT.CONSTROBJECT Ob on "
                           "Ob.CONSTROBJECT_ID = A.CONSTROBJECT_ID ") +
@@ -154,10 +153,9 @@ void TdmCommonWorkAct::defineActs()
     m_acts->DataProvider()->addDerivedField(QStringLiteral("DOC_SUM"));
     TKV_ClientDataSet *ds = m_acts;
     KvListFields fields(ds, ActSumFormat);
-    for (const char *key :
-         {"COMMONWORKACT_ID", "DIRECTOR_ID", "CUSTOMERPERSON_ID", "CONTRACTORPERSON_ID",
-          "CONSTROBJECT_ID", "WAYOFWORK_ID", "KINDOFWORK_ID", "CUSTOMERCOMP_ID",
-          "CONTRACTORCOMP_ID"})
+    for (const char *key : {"COMMONWORKACT_ID", "DIRECTOR_ID", "CUSTOMERPERSON_ID",
+                            "CONTRACTORPERSON_ID", "CONSTROBJECT_ID", "WAYOFWORK_ID",
+                            "KINDOFWORK_ID", "CUSTOMERCOMP_ID", "CONTRACTORCOMP_ID"})
         fields.data(key, KvFieldType::Integer);
     fields.data("DOC_DATE", KvFieldType::Date, "Дата");
     fields.data("DOC_NO", KvFieldType::Integer, "№ док");
@@ -167,8 +165,10 @@ void TdmCommonWorkAct::defineActs()
     {
         const char *name;
         const char *label;
-    } sums[] = {{"PERC_DEDUCTION_SUM", "Отчисления"}, {"ETAX_SUM", "Сумма вкл НДС"},
-                {"TAX_SUM", "Сумма НДС"},             {"NOTAX_SUM", "Сумма без НДС"},
+    } sums[] = {{"PERC_DEDUCTION_SUM", "Отчисления"},
+                {"ETAX_SUM", "Сумма вкл НДС"},
+                {"TAX_SUM", "Сумма НДС"},
+                {"NOTAX_SUM", "Сумма без НДС"},
                 {"FULL_SUM", "Сумма с НДС"}};
     for (const auto &sum : sums)
         fields.data(sum.name, KvFieldType::Decimal, sum.label)->ReadOnly = true;
@@ -268,9 +268,9 @@ bool TdmCommonWorkAct::AddAct()
         return false;
     KvBusyCursor busy;
     QString error;
-    const bool ok = GatherMonthAct(m_session, currentAct(),
-                                   m_available->FieldValue(QStringLiteral("MONTHWORKACT_ID")),
-                                   &error);
+    const bool ok =
+        GatherMonthAct(m_session, currentAct(),
+                       m_available->FieldValue(QStringLiteral("MONTHWORKACT_ID")), &error);
     if (!ok)
         ShowError(QStringLiteral("Акт не добавлен: ") + error);
     refetch(m_items, "COMMONWORKACTITEM_ID");

@@ -21,10 +21,9 @@ enum Page { pActs, pExpenses, pAddExpences };
 // A month act in the gathered or the available list.
 QList<TColumnEh> monthActColumns(const char *sumField)
 {
-    return ReadOnlyColumns({DocColumn("ACT_DATE", fvtNon, "Дата"),
-                            DocColumn("DOCNO", fvtNon, "№ док."),
-                            DocColumn("CONSTROBJECT_NAME", fvtNon, "Объект"),
-                            MoneyColumn(sumField, "Сумма")});
+    return ReadOnlyColumns(
+        {DocColumn("ACT_DATE", fvtNon, "Дата"), DocColumn("DOCNO", fvtNon, "№ док."),
+         DocColumn("CONSTROBJECT_NAME", fvtNon, "Объект"), MoneyColumn(sumField, "Сумма")});
 }
 
 QList<TColumnEh> addExpenceColumns(TKV_ClientDataSet *kinds)
@@ -54,8 +53,7 @@ TDetailGridSpec readOnlyGrid(const char *name, const char *page, TKV_ClientDataS
 
 } // namespace
 
-TfrmCommonWorkAct::TfrmCommonWorkAct(KvSession &session, TKV_ClientDataSet *config,
-                                     QWidget *parent)
+TfrmCommonWorkAct::TfrmCommonWorkAct(KvSession &session, TKV_ClientDataSet *config, QWidget *parent)
     : TfrmDocWindow(parent)
     , m_session(session)
     , m_config(config ? config : (DM ? DM->cdsMainCFG() : nullptr))
@@ -119,26 +117,24 @@ TDocumentView TfrmCommonWorkAct::makeView()
             return hasDocument() && !editingDocument() && list->Active() && !list->IsEmpty();
         };
     };
-    gathered.actions = {DocActionSpec("actRemoveAct", "Убрать акт",
-                                      "Убрать акт|Исключить акт из сводного акта", I::imgDelete,
-                                      apItemPanel | apGridMenu, [this] { RemoveAct(); },
-                                      notEdited(d.cdsCommonWorkActItem()))};
-    TDetailGridSpec available = readOnlyGrid("AvailableActs", "Акты", d.cdsAvailableActs(),
-                                             monthActColumns("DOC_SUM"));
+    gathered.actions = {DocActionSpec(
+        "actRemoveAct", "Убрать акт", "Убрать акт|Исключить акт из сводного акта", I::imgDelete,
+        apItemPanel | apGridMenu, [this] { RemoveAct(); }, notEdited(d.cdsCommonWorkActItem()))};
+    TDetailGridSpec available =
+        readOnlyGrid("AvailableActs", "Акты", d.cdsAvailableActs(), monthActColumns("DOC_SUM"));
     available.title = QStringLiteral("Не включенные акты");
     available.entered = gathered.entered;
     available.doubleClicked = [this] { AddAct(); };
-    available.actions = {DocActionSpec("actAddAct", "Добавить акт",
-                                       "Добавить акт|Включить акт в сводный акт", I::imgInsert,
-                                       apItemPanel | apGridMenu, [this] { AddAct(); },
-                                       notEdited(d.cdsAvailableActs()))};
+    available.actions = {DocActionSpec(
+        "actAddAct", "Добавить акт", "Добавить акт|Включить акт в сводный акт", I::imgInsert,
+        apItemPanel | apGridMenu, [this] { AddAct(); }, notEdited(d.cdsAvailableActs()))};
 
     // "Затраты": the expenses carried into the act by kind over the deductions by kind.
     TDetailGridSpec expenses = readOnlyGrid(
         "ExpenseSum", "Затраты", d.cdsExpenseSum(),
-        {DocColumn("ITEM_NO", fvtCount, "№ п.п."), DocColumn("EXPENSEDESCR", fvtNon, "Наименование"),
-         MoneyColumn("EXPENSE_SUM", "Сумма"), MoneyColumn("TAX_SUM", "Сумма НДС"),
-         MoneyColumn("FULL_SUM", "Сумма с НДС")});
+        {DocColumn("ITEM_NO", fvtCount, "№ п.п."),
+         DocColumn("EXPENSEDESCR", fvtNon, "Наименование"), MoneyColumn("EXPENSE_SUM", "Сумма"),
+         MoneyColumn("TAX_SUM", "Сумма НДС"), MoneyColumn("FULL_SUM", "Сумма с НДС")});
     TDetailGridSpec deductions = readOnlyGrid(
         "PercDeductionSum", "Затраты", d.cdsPercDeductionSum(),
         {DocColumn("ITEM_NO", fvtNon, "№ п.п."),
@@ -161,8 +157,8 @@ TDocumentView TfrmCommonWorkAct::makeView()
     v.actions[daEdit] = {"actEditInvoice", "Корректировка", "", Qt::Key_F2};
     v.actions[daDelete] = {"actDeleteInvoice", "Удалить запись", "", Qt::CTRL | Qt::Key_Delete};
     v.actions[daProperties].hint = QStringLiteral("Открыть документ");
-    v.actions[daBrowse] = {"actBrowseMode", "К списку",
-                           "Перейти в режим просмотра списка сводных актов", {}};
+    v.actions[daBrowse] = {
+        "actBrowseMode", "К списку", "Перейти в режим просмотра списка сводных актов", {}};
     v.actions[daPrint] = {"actPrintReport", "Печать", "Просмотр и печать документа", {}};
     v.actions[daDesign] = {"actDesignReport", "Дизайнер отчета", "", {}};
     v.ownActions = {GetConstrObjectAction(this, [this] { GetConstrObject(); })};

@@ -9,9 +9,9 @@
 #include "dmuDM.h"
 #include "dmuImages.h"
 #include "dmuMonthWorkAct.h"
-#include "uWorkActView.h"
 #include "uDocListPage.h"
 #include "uDocPage.h"
+#include "uWorkActView.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -45,10 +45,11 @@ QList<TColumnEh> lineColumns(TKV_ClientDataSet *kinds)
 
 QList<TColumnEh> deductionColumns(TKV_ClientDataSet *kinds)
 {
-    return EditableColumns(
-        {KeyChoiceColumn("PERCENTDEDUCTION_ID", "Вид Отчислений", kinds, "PERCENTDEDUCTION_ID", "DESCR"),
-         DocColumn("RO_MAINPERCENT", fvtNon, "Процент"), MoneyColumn("C_SUM", "Сумма")},
-        {QStringLiteral("PERCENTDEDUCTION_ID")});
+    return EditableColumns({KeyChoiceColumn("PERCENTDEDUCTION_ID", "Вид Отчислений", kinds,
+                                            "PERCENTDEDUCTION_ID", "DESCR"),
+                            DocColumn("RO_MAINPERCENT", fvtNon, "Процент"),
+                            MoneyColumn("C_SUM", "Сумма")},
+                           {QStringLiteral("PERCENTDEDUCTION_ID")});
 }
 
 } // namespace
@@ -99,8 +100,8 @@ TDocumentView TfrmMonthWorkAct::makeView()
          ActMoneyColumn("C_Tax_Sum", "Сумма НДС"), ActMoneyColumn("C_Full_Sum", "Общ. сумма")});
 
     v.header = WorkActHeader(d.lookups(), "DOCNO", "deActDate", "ACT_DATE");
-    v.header.insert(2, HeaderField("dePeriodDate", "PERIOD_DATE", "Период", 0, 2,
-                                   TFieldKind::Date));
+    v.header.insert(2,
+                    HeaderField("dePeriodDate", "PERIOD_DATE", "Период", 0, 2, TFieldKind::Date));
     v.headerStretch = {{3, 1}, {5, 1}};
 
     // "Затраты": the lines over the deductions of the current line.

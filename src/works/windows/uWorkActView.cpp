@@ -66,8 +66,8 @@ QList<THeaderField> WorkActHeader(const WorkActLookups &lookups, const char *num
 
 KvActionSpec GetConstrObjectAction(TfrmDocWindow *window, std::function<void()> run)
 {
-    return DocActionSpec("actGetConstrObject", "Участок", "Выбрать участок",
-                         TdmImages::imgProperty, apDocumentPage | apHeaderMenu, std::move(run),
+    return DocActionSpec("actGetConstrObject", "Участок", "Выбрать участок", TdmImages::imgProperty,
+                         apDocumentPage | apHeaderMenu, std::move(run),
                          [window] { return window->editingDocument(); });
 }
 
