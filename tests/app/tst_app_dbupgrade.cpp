@@ -30,6 +30,7 @@ const char *NoQualityUnique =
     "ALTER TABLE zolt.INQUALITYCTRL DROP CONSTRAINT UQ_INQUALITYCTRL_ITEM;"
     "CREATE INDEX IX_INQUALITYCTRL_ITEM ON zolt.INQUALITYCTRL (STOREORDERITEM_ID)";
 const char *NoDeliveryLineUnique = "DROP INDEX zolt.UX_DELIVERYAPPLST_LINE";
+const char *NoGatheredActUnique = "DROP INDEX zolt.UX_COMMONWORKACTITEM_MONTHACT";
 
 QString stamps(const TestDatabase &db)
 {
@@ -167,6 +168,8 @@ void TstAppDbUpgrade::upgrade_data()
         << NoQualityUnique << true << QList<int>{8} << stamp;
     QTest::newRow("equal application lines allowed")
         << NoDeliveryLineUnique << true << QList<int>{9} << stamp;
+    QTest::newRow("a month act in two summary acts allowed")
+        << NoGatheredActUnique << true << QList<int>{10} << stamp;
 }
 
 void TstAppDbUpgrade::upgrade()

@@ -77,6 +77,13 @@ QList<DbUpgradeStep> makeSteps()
              {QStringLiteral("CREATE UNIQUE INDEX UX_DELIVERYAPPLST_LINE ON zolt.DELIVERYAPPLST "
                              "(DELIVERYAPPLICATION_ID, WARETYPE_ID, WARECOST, TAX_PERC, "
                              "SHORTNOTICE) NULLS NOT DISTINCT")}),
+        // A database where two summary acts hold one month act stops here with the server's
+        // reason: which summary act keeps it is for people to decide.
+        step(10, QStringLiteral("202612131800"),
+             QStringLiteral("месячный акт только в одном сводном акте"),
+             DbUpgradeCheck::IndexMissing(QStringLiteral("UX_COMMONWORKACTITEM_MONTHACT")),
+             {QStringLiteral("CREATE UNIQUE INDEX UX_COMMONWORKACTITEM_MONTHACT ON "
+                             "zolt.COMMONWORKACTITEM (MONTHWORKACT_ID)")}),
         // Later changes of the schema follow here, one entry each, with the next number and
         // the stamp of the change; the schema files get the same change and the stamp in
         // 04_fixed_rows.sql.

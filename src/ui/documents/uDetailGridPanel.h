@@ -20,7 +20,8 @@ struct TDetailGridSpec
 {
     // "Items": the panel "pnlItems", its grid "dbgItems" and navigator "dbnItems".
     QString name;
-    QString title; // its tab (or group) when the page shows more than one
+    QString title; // its tab (or group) when the page shows more than one; on a shared page,
+                   // the label over it
     // Grids naming the same page share one tab of that title, split one beside or under
     // another as the page's first grid says (the other grids keep their own tabs).
     QString page;

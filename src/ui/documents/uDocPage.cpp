@@ -24,6 +24,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// A grid sharing its page with others, under its title when it has one ("lbl<name>").
+QWidget *titledPanel(const TDetailGridSpec &spec, TDetailGridPanel *panel)
+{
+    if (spec.title.isEmpty())
+        return panel;
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QLabel(spec.title, box);
+    title->setObjectName(QStringLiteral("lbl") + spec.name);
+    layout->addWidget(title);
+    layout->addWidget(panel, 1);
+    return box;
+}
+
+} // namespace
+
 TDocPage::TDocPage(TKV_ClientDataSet *documents, const QList<TDetailGridSpec> &details, bool split,
                    QWidget *parent)
     : QWidget(parent)
@@ -76,7 +95,7 @@ TDocPage::TDocPage(TKV_ClientDataSet *documents, const QList<TDetailGridSpec> &d
                 page->setObjectName(QStringLiteral("spl") + spec.name);
                 tabs->addTab(page, spec.page);
             }
-            page->addWidget(m_details[i]);
+            page->addWidget(titledPanel(spec, m_details[i]));
         }
         layout->addWidget(tabs, 1);
     }

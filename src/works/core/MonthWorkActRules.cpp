@@ -1,5 +1,6 @@
 #include "MonthWorkActRules.h"
 
+#include "CommonWorkActRules.h"
 #include "ConstrObjectRules.h"
 #include "KV_ClientDataSet.h"
 #include "KV_DocumentRules.h"
@@ -121,23 +122,6 @@ bool lockActsOfLines(KvSession &session, const QVariantList &lines, QString *err
 }
 
 } // namespace
-
-MonthActDefaults MonthActDefaults::fromConfig(const TKV_ClientDataSet *config)
-{
-    MonthActDefaults d;
-    if (!config || !config->Active())
-        return d;
-    const auto value = [config](const char *name) {
-        return config->FieldValue(QString::fromLatin1(name));
-    };
-    d.workDate = value("WORK_DATE");
-    d.kindOfWorkId = value("KINDOFWORK_ID");
-    d.wayOfWorkId = value("WAYOFWORK_ID");
-    d.customerId = value("CUSTOMERCOMP_ID");
-    d.contractorId = value("CONTRACTORCOMP_ID");
-    d.taxPercent = value("TAX_PERCENT");
-    return d;
-}
 
 bool InitNewMonthWorkAct(TKV_ClientDataSet &acts, const MonthActDefaults &defaults)
 {
@@ -389,18 +373,11 @@ bool DeleteMonthWorkAct(KvSession &session, const QVariant &actId, QString *erro
         {actId});
     if (failed(locked, error))
         return false;
-    const KvExecResult gathered = session.execute(
-        QStringLiteral("select concat(C.Doc_No, '|', to_char(C.Doc_Date, 'DD/MM/YYYY')) from "
-                       "ZOLT.CommonWorkActItem I join ZOLT.CommonWorkAct C on "
-                       "C.CommonWorkAct_Id = I.CommonWorkAct_Id where I.MonthWorkAct_Id = ? "
-                       "order by C.Doc_No limit 1"),
-        {actId});
-    if (failed(gathered, error))
+    QString holder;
+    if (!SummaryActHolding(session, actId, holder, error))
         return false;
-    if (gathered.rowsAffected > 0) {
-        SetReason(error, QStringLiteral("Акт включен в сводный акт № %1 от %2")
-                             .arg(gathered.firstValue.section(QLatin1Char('|'), 0, 0),
-                                  gathered.firstValue.section(QLatin1Char('|'), 1, 1)));
+    if (!holder.isEmpty()) {
+        SetReason(error, QStringLiteral("Акт включен в ") + holder);
         return false;
     }
     const QStringList statements{

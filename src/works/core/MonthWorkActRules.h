@@ -2,6 +2,7 @@
 
 #include "KV_Decimal.h"
 #include "KV_ItemSaving.h"
+#include "WorkActLists.h"
 
 #include <QDate>
 #include <QList>
@@ -21,18 +22,7 @@ class TKV_ClientDataSet;
 // percentage deductions 1 and 2.
 
 // What a new act takes from the user's working configuration.
-struct MonthActDefaults
-{
-    QVariant workDate;
-    QVariant kindOfWorkId;
-    QVariant wayOfWorkId;
-    QVariant customerId;
-    QVariant contractorId;
-    QVariant taxPercent;
-
-    // From the working configuration's row (null: all empty).
-    static MonthActDefaults fromConfig(const TKV_ClientDataSet *config);
-};
+using MonthActDefaults = WorkActDefaults;
 
 // The new-row rule of the acts: the key from MonthWorkAct_Id_Seq (when it answers null the
 // error box "Ошибка поиска идентификатора записи" and nothing else is set), the working date,

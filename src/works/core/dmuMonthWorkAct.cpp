@@ -35,17 +35,6 @@ const QString DeductionsSql = QStringLiteral(
     "P.PERCENTDEDUCTION_ID = L.PERCENTDEDUCTION_ID join ZOLT.EXPENSELST E on "
     "E.EXPENSELST_ID = L.EXPENSELST_ID where L.EXPENSELST_ID = :EXPENSELST_ID "
     "order by L.PERCDEDUCTIONLST_ID");
-const QString ObjectsSql = QStringLiteral(
-    "select CONSTROBJECT_ID, CONSTROBJECT_NAME from ZOLT.CONSTROBJECT order by CONSTROBJECT_NAME");
-const QString CompaniesSql = QStringLiteral(
-    "select COMPANY_ID, COMPANY_NAME, UNN, concat_ws(' ', ADRESS_STREET, ADRESS_BOX) as ADDRESS "
-    "from ZOLT.COMPANY where COMPANY_ID <> 0 order by COMPANY_NAME");
-const QString PersonsSql =
-    QStringLiteral("select PERSON_ID, COMPANY_ID, PERSNAME from ZOLT.PERSONNEL order by PERSNAME");
-const QString KindsOfWorkSql =
-    QStringLiteral("select KINDOFWORK_ID, DESCR from ZOLT.KINDOFWORK order by DESCR");
-const QString WaysOfWorkSql =
-    QStringLiteral("select WAYOFWORK_ID, DESCR from ZOLT.WAYOFWORK order by DESCR");
 const QString ExpenseKindsSql =
     QStringLiteral("select EXPENSEDESCR_ID, DESCR from ZOLT.EXPENSEDESCR order by DESCR");
 const QString DeductionKindsSql = QStringLiteral(
@@ -74,13 +63,9 @@ void addTaxFields(TKV_ClientDataSet *list, const QString &format)
 TdmMonthWorkAct::TdmMonthWorkAct(KvSession &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
+    , m_lookups(session, this)
 {
     setObjectName(QStringLiteral("dmMonthWorkAct"));
-    m_objects = CreateLookupList(session, "ConstrObject", ObjectsSql, "CONSTROBJECT_ID", this);
-    m_companies = CreateLookupList(session, "Company", CompaniesSql, "COMPANY_ID", this);
-    m_persons = CreateLookupList(session, "Personnel", PersonsSql, "PERSON_ID", this);
-    m_kindsOfWork = CreateLookupList(session, "KindOfWork", KindsOfWorkSql, "KINDOFWORK_ID", this);
-    m_waysOfWork = CreateLookupList(session, "WayOfWork", WaysOfWorkSql, "WAYOFWORK_ID", this);
     m_expenseKinds =
         CreateLookupList(session, "ExpenseDescr", ExpenseKindsSql, "EXPENSEDESCR_ID", this);
     m_deductionKinds = CreateLookupList(session, "PercentDeduction", DeductionKindsSql,
@@ -93,7 +78,7 @@ TdmMonthWorkAct::TdmMonthWorkAct(KvSession &session, QObject *parent)
 
 QList<TKV_ClientDataSet *> TdmMonthWorkAct::actLookups() const
 {
-    return {m_objects, m_companies, m_persons, m_kindsOfWork, m_waysOfWork};
+    return m_lookups.all();
 }
 
 QList<TKV_ClientDataSet *> TdmMonthWorkAct::documentLists() const
@@ -120,24 +105,7 @@ void TdmMonthWorkAct::defineActs()
     fields.data("DOC_SUM", KvFieldType::Decimal, "Сумма");
     fields.data("TAX_PRC", KvFieldType::Integer, "% НДС");
     fields.data("RO_ACT_SGN", KvFieldType::String, nullptr, 1)->ReadOnly = true;
-    fields.lookup("L_ConstrObjectName", "Объект", KvFieldType::String, "CONSTROBJECT_ID", m_objects,
-                  "CONSTROBJECT_ID", "CONSTROBJECT_NAME", 40);
-    fields.lookup("L_CustomerName", "Заказчик", KvFieldType::String, "CUSTOMERCOMP_ID", m_companies,
-                  "COMPANY_ID", "COMPANY_NAME", 30);
-    fields.lookup("L_ContractorName", "Подрядчик", KvFieldType::String, "CONTRACTORCOMP_ID",
-                  m_companies, "COMPANY_ID", "COMPANY_NAME", 30);
-    fields.lookup("L_CustomerAddress", nullptr, KvFieldType::String, "CUSTOMERCOMP_ID", m_companies,
-                  "COMPANY_ID", "ADDRESS", 101);
-    fields.lookup("L_ContractorAddress", nullptr, KvFieldType::String, "CONTRACTORCOMP_ID",
-                  m_companies, "COMPANY_ID", "ADDRESS", 101);
-    fields.lookup("L_CustomerPerson", "Предст. з.", KvFieldType::String, "CUSTOMERPERSON_ID",
-                  m_persons, "PERSON_ID", "PERSNAME", 30);
-    fields.lookup("L_ContractorPerson", "Предст. п.", KvFieldType::String, "CONTRACTORPERSON_ID",
-                  m_persons, "PERSON_ID", "PERSNAME", 30);
-    fields.lookup("L_KindOfWork", "Вид работ", KvFieldType::String, "KINDOFWORK_ID", m_kindsOfWork,
-                  "KINDOFWORK_ID", "DESCR", 30);
-    fields.lookup("L_WayOfWork", "Способ работ", KvFieldType::String, "WAYOFWORK_ID", m_waysOfWork,
-                  "WAYOFWORK_ID", "DESCR", 30);
+    m_lookups.addHeaderFields(fields, 30);
     ds->AddCalcField(QStringLiteral("C_PeriodLine"), KvFieldType::String, 30)->DisplayLabel =
         QStringLiteral("Период");
     ds->AddCalcField(QStringLiteral("C_PeriodEnd"), KvFieldType::Date)->DisplayLabel =
@@ -321,13 +289,7 @@ bool TdmMonthWorkAct::ActComplete() const
 
 bool TdmMonthWorkAct::SetActObject(const QVariant &objectId)
 {
-    if (!IsEditing(m_acts) || objectId.isNull())
-        return false;
-    if (SameKey(objectId, m_acts->FieldValue(QStringLiteral("CONSTROBJECT_ID"))))
-        return true;
-    if (m_objects->Active() && !m_objects->Locate(QStringLiteral("CONSTROBJECT_ID"), objectId))
-        m_objects->Refresh();
-    return m_acts->FieldByName(QStringLiteral("CONSTROBJECT_ID"))->setValue(objectId);
+    return SetWorkActObject(*m_acts, *m_lookups.objects, objectId);
 }
 
 bool TdmMonthWorkAct::CheckMonthActTotal()

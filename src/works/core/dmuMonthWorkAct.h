@@ -43,11 +43,12 @@ public:
     TKV_ClientDataSet *cdsPercDeductionLst() const { return m_deductions; }
     TKV_ClientDataSet *cdsWareGroup() const { return m_groups; }
     TKV_ClientDataSet *cdsWareSumLst() const { return m_wares; }
-    TKV_ClientDataSet *cdsConstrObject() const { return m_objects; }
-    TKV_ClientDataSet *cdsCompany() const { return m_companies; }
-    TKV_ClientDataSet *cdsPersonnel() const { return m_persons; }
-    TKV_ClientDataSet *cdsKindOfWork() const { return m_kindsOfWork; }
-    TKV_ClientDataSet *cdsWayOfWork() const { return m_waysOfWork; }
+    const WorkActLookups &lookups() const { return m_lookups; }
+    TKV_ClientDataSet *cdsConstrObject() const { return m_lookups.objects; }
+    TKV_ClientDataSet *cdsCompany() const { return m_lookups.companies; }
+    TKV_ClientDataSet *cdsPersonnel() const { return m_lookups.persons; }
+    TKV_ClientDataSet *cdsKindOfWork() const { return m_lookups.kindsOfWork; }
+    TKV_ClientDataSet *cdsWayOfWork() const { return m_lookups.waysOfWork; }
     TKV_ClientDataSet *cdsExpenseDescr() const { return m_expenseKinds; }
     TKV_ClientDataSet *cdsPercentDeduction() const { return m_deductionKinds; }
 
@@ -96,16 +97,12 @@ private:
     void defineMaterials();
 
     KvSession &m_session;
+    WorkActLookups m_lookups;
     TKV_ClientDataSet *m_acts = nullptr;
     TKV_ClientDataSet *m_lines = nullptr;
     TKV_ClientDataSet *m_deductions = nullptr;
     TKV_ClientDataSet *m_groups = nullptr;
     TKV_ClientDataSet *m_wares = nullptr;
-    TKV_ClientDataSet *m_objects = nullptr;
-    TKV_ClientDataSet *m_companies = nullptr;
-    TKV_ClientDataSet *m_persons = nullptr;
-    TKV_ClientDataSet *m_kindsOfWork = nullptr;
-    TKV_ClientDataSet *m_waysOfWork = nullptr;
     TKV_ClientDataSet *m_expenseKinds = nullptr;
     TKV_ClientDataSet *m_deductionKinds = nullptr;
     int m_filter = 0;

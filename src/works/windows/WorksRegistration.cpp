@@ -1,6 +1,7 @@
 #include "WorksRegistration.h"
 
 #include "KvWindowRegistry.h"
+#include "frmuCommonWorkAct.h"
 #include "frmuConstrObjInvoice.h"
 #include "frmuConstrObject.h"
 #include "frmuGuide.h"
@@ -20,4 +21,5 @@ void registerWorks()
                                       [] { PickPattern(QVariant()); });
     RegisterSessionWindow<TfrmConstrObjInvoice>(QStringLiteral("TfrmConstrObjInvoice"));
     RegisterSessionWindow<TfrmMonthWorkAct>(QStringLiteral("TfrmMonthWorkAct"));
+    RegisterSessionWindow<TfrmCommonWorkAct>(QStringLiteral("TfrmCommonWorkAct"));
 }

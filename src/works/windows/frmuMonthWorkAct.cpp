@@ -9,14 +9,13 @@
 #include "dmuDM.h"
 #include "dmuImages.h"
 #include "dmuMonthWorkAct.h"
-#include "frmuConstrObject.h"
 #include "uDocListPage.h"
 #include "uDocPage.h"
+#include "uWorkActView.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolBar>
@@ -26,37 +25,8 @@ using I = TdmImages;
 namespace {
 
 const QString NoObject = QStringLiteral("Не выбран объект строительства (производства)");
-// The act's sums show a third decimal when one is there.
-const QString ActSumFormat = QStringLiteral("### ### ### ### ##0.###");
 
 enum Detail { dLines, dDeductions, dGroups, dWares };
-
-TColumnEh actMoney(const char *field, const char *title)
-{
-    TColumnEh c = MoneyColumn(field, title);
-    c.FooterFormat = ActSumFormat;
-    return c;
-}
-
-// A column choosing a key of list (its shown text), the placeholder 0 left out.
-TColumnEh keyColumn(const char *field, const char *title, TKV_ClientDataSet *list,
-                    const char *listKey, const char *shown)
-{
-    TColumnEh c = DocColumn(field, fvtNon, title);
-    if (!list || !list->Active())
-        return c;
-    const QString key = QString::fromLatin1(listKey);
-    const QVariant current = list->FieldValue(key);
-    for (bool more = list->First(); more && !list->Eof(); more = list->Next()) {
-        const QVariant value = list->FieldValue(key);
-        if (value.toLongLong() == 0)
-            continue;
-        c.PickList << list->FieldValue(QString::fromLatin1(shown)).toString();
-        c.KeyList << value;
-    }
-    list->Locate(key, current);
-    return c;
-}
 
 QList<TColumnEh> lineColumns(TKV_ClientDataSet *kinds)
 {
@@ -65,7 +35,7 @@ QList<TColumnEh> lineColumns(TKV_ClientDataSet *kinds)
     included.PickList = QStringList{QStringLiteral("нет"), QStringLiteral("да")};
     included.KeyList = QVariantList{0, 1};
     return EditableColumns(
-        {keyColumn("EXPENSEDESCR_ID", "Вид затрат", kinds, "EXPENSEDESCR_ID", "DESCR"),
+        {KeyChoiceColumn("EXPENSEDESCR_ID", "Вид затрат", kinds, "EXPENSEDESCR_ID", "DESCR"),
          TaxColumn("TAX_PRC"), included, MoneyColumn("EXPENSESUM", "Сумма"),
          MoneyColumn("C_Tax_Sum", "Сумма НДС"), MoneyColumn("C_Full_Sum", "Сумма с НДС"),
          DocColumn("C_PERCDEDUCTION_SUM", fvtNon, "C_PERCDEDUCTION_SUM")},
@@ -75,10 +45,11 @@ QList<TColumnEh> lineColumns(TKV_ClientDataSet *kinds)
 
 QList<TColumnEh> deductionColumns(TKV_ClientDataSet *kinds)
 {
-    return EditableColumns(
-        {keyColumn("PERCENTDEDUCTION_ID", "Вид Отчислений", kinds, "PERCENTDEDUCTION_ID", "DESCR"),
-         DocColumn("RO_MAINPERCENT", fvtNon, "Процент"), MoneyColumn("C_SUM", "Сумма")},
-        {QStringLiteral("PERCENTDEDUCTION_ID")});
+    return EditableColumns({KeyChoiceColumn("PERCENTDEDUCTION_ID", "Вид Отчислений", kinds,
+                                            "PERCENTDEDUCTION_ID", "DESCR"),
+                            DocColumn("RO_MAINPERCENT", fvtNon, "Процент"),
+                            MoneyColumn("C_SUM", "Сумма")},
+                           {QStringLiteral("PERCENTDEDUCTION_ID")});
 }
 
 } // namespace
@@ -125,32 +96,12 @@ TDocumentView TfrmMonthWorkAct::makeView()
     number.Marker = smUpEh;
     v.listColumns = ReadOnlyColumns(
         {number, DocColumn("ACT_DATE", fvtNon, "Дата"),
-         DocColumn("L_ConstrObjectName", fvtNon, "Объект"), actMoney("DOC_SUM", "Сумма"),
-         actMoney("C_Tax_Sum", "Сумма НДС"), actMoney("C_Full_Sum", "Общ. сумма")});
+         DocColumn("L_ConstrObjectName", fvtNon, "Объект"), ActMoneyColumn("DOC_SUM", "Сумма"),
+         ActMoneyColumn("C_Tax_Sum", "Сумма НДС"), ActMoneyColumn("C_Full_Sum", "Общ. сумма")});
 
-    using K = TFieldKind;
-    TKV_ClientDataSet *companies = d.cdsCompany();
-    TKV_ClientDataSet *persons = d.cdsPersonnel();
-    v.header = {
-        HeaderField("edtDocNo", "DOCNO", "Док №:", 0, 0, K::Number),
-        HeaderField("deActDate", "ACT_DATE", "От:", 0, 1, K::Date),
-        HeaderField("dePeriodDate", "PERIOD_DATE", "Период", 0, 2, K::Date),
-        HeaderField("edtConstrObject", "L_ConstrObjectName", "Система.:", 1, 0, K::ReadOnly, 2),
-        ChoiceField("cbxTaxPrc", "TAX_PRC", "% НДС", 1, 2, TaxChoices()),
-        LookupField("cbxCustomerComp", "CUSTOMERCOMP_ID", "Заказчик", 2, 0, companies, "COMPANY_ID",
-                    "COMPANY_NAME", 16),
-        LookupField("cbxContractorComp", "CONTRACTORCOMP_ID", "Подрядчик", 2, 1, companies,
-                    "COMPANY_ID", "COMPANY_NAME", 16),
-        LookupField("cbxKindOfWork", "KINDOFWORK_ID", "Вид работ:", 3, 0, d.cdsKindOfWork(),
-                    "KINDOFWORK_ID", "DESCR", 16),
-        LookupField("cbxWayOfWork", "WAYOFWORK_ID", "Способ работ:", 3, 1, d.cdsWayOfWork(),
-                    "WAYOFWORK_ID", "DESCR", 16),
-        LookupField("cbxCustomerPerson", "CUSTOMERPERSON_ID", "Предст. з.", 2, 2, persons,
-                    "PERSON_ID", "PERSNAME", 16),
-        LookupField("cbxContractorPerson", "CONTRACTORPERSON_ID", "Предст. п.", 3, 2, persons,
-                    "PERSON_ID", "PERSNAME", 16),
-    };
-    v.header[3].button = QStringLiteral("actGetConstrObject");
+    v.header = WorkActHeader(d.lookups(), "DOCNO", "deActDate", "ACT_DATE");
+    v.header.insert(2,
+                    HeaderField("dePeriodDate", "PERIOD_DATE", "Период", 0, 2, TFieldKind::Date));
     v.headerStretch = {{3, 1}, {5, 1}};
 
     // "Затраты": the lines over the deductions of the current line.
@@ -219,12 +170,7 @@ TDocumentView TfrmMonthWorkAct::makeView()
     v.actions[daPrint] = {"actReportPrint", "Печать", "Просмотр и печать документа", {}};
     v.actions[daDesign].hint.clear();
     TKV_ClientDataSet *acts = d.cdsMonthWorkAct();
-    v.ownActions = {
-        DocActionSpec(
-            "actGetConstrObject", "Участок", "Выбрать участок", I::imgProperty,
-            apDocumentPage | apHeaderMenu, [this] { GetConstrObject(); },
-            [this] { return editingDocument(); }),
-    };
+    v.ownActions = {GetConstrObjectAction(this, [this] { GetConstrObject(); })};
     const auto filterAction = [this, acts](const char *name, const char *caption, const char *hint,
                                            int kind) {
         return DocActionSpec(
@@ -263,12 +209,7 @@ TDocumentView TfrmMonthWorkAct::makeView()
         m_data->CloseMaterials();
         return true;
     };
-    // The main menu's parameter 1 lets the list change; the window fills the main window.
-    v.activated = [this, acts](int parameter) {
-        acts->setReadOnly(parameter != 1);
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            frame->showMaximized();
-    };
+    v.activated = MainMenuActivation(acts, this);
     return v;
 }
 
@@ -323,12 +264,7 @@ void TfrmMonthWorkAct::closeEvent(QCloseEvent *event)
 
 void TfrmMonthWorkAct::GetConstrObject()
 {
-    TKV_ClientDataSet *acts = m_data->cdsMonthWorkAct();
-    if (!IsEditing(acts))
-        return;
-    const QVariant current = acts->FieldValue(QStringLiteral("CONSTROBJECT_ID"));
-    const QVariant chosen = PickConstrObject(current, 3, this);
-    m_data->SetActObject(chosen.isNull() ? current : chosen);
+    PickWorkActObject(*m_data->cdsMonthWorkAct(), *m_data->cdsConstrObject(), this);
     UpdateActions();
 }
 
