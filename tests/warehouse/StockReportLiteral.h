@@ -70,11 +70,13 @@ inline QString monthCards()
                           "C.WARECURRENCY, C.CARD_NO from ZOLT.V_WareCard C where (") +
            received.arg(QStringLiteral("< cast(? as date)")) + QStringLiteral(" - ") +
            issued.arg(QStringLiteral("< cast(? as date)")) +
-           QStringLiteral(") <> 0 or exists (select 1 from ZOLT.V_StoreOrderItem S where "
-                          "S.Warecard_Id = C.WARECARD_ID and S.OrderDate between cast(? as date) and ") +
+           QStringLiteral(
+               ") <> 0 or exists (select 1 from ZOLT.V_StoreOrderItem S where "
+               "S.Warecard_Id = C.WARECARD_ID and S.OrderDate between cast(? as date) and ") +
            lastDay(QStringLiteral("cast(? as date)")) +
-           QStringLiteral(") or exists (select 1 from ZOLT.v_Constrobjinvoiceitem I where "
-                          "I.Warecard_Id = C.WARECARD_ID and I.InvoiceDate between cast(? as date) and ") +
+           QStringLiteral(
+               ") or exists (select 1 from ZOLT.v_Constrobjinvoiceitem I where "
+               "I.Warecard_Id = C.WARECARD_ID and I.InvoiceDate between cast(? as date) and ") +
            lastDay(QStringLiteral("cast(? as date)")) + QStringLiteral(") or (") +
            received.arg(QStringLiteral("<= ") + lastDay(QStringLiteral("cast(? as date)"))) +
            QStringLiteral(" - ") +

@@ -253,11 +253,11 @@ void TstWarehouseReports::stockBook()
     }
     // The book lists its cards by ware name, then price.
     if (month == QDate(2004, 3, 1)) {
-        QCOMPARE(listRows(cards, {QStringLiteral("CARD_NO"), QStringLiteral("WAREFULLNAME"),
-                                  QStringLiteral("REGISTRATIONPRICE"),
-                                  QStringLiteral("WARECURRENCY")}),
-                 QStringLiteral("7:Кабель коаксиальный RG-11:2.5:BYB|"
-                                "9:Усилитель домовой УД-30:100:BYB"));
+        QCOMPARE(
+            listRows(cards, {QStringLiteral("CARD_NO"), QStringLiteral("WAREFULLNAME"),
+                             QStringLiteral("REGISTRATIONPRICE"), QStringLiteral("WARECURRENCY")}),
+            QStringLiteral("7:Кабель коаксиальный RG-11:2.5:BYB|"
+                           "9:Усилитель домовой УД-30:100:BYB"));
     }
 }
 

@@ -11,13 +11,13 @@
 #include "StockReportTestData.h"
 #include "WareTestData.h"
 #include "WarehouseRegistration.h"
+#include "dmuStoreOrder.h"
 #include "frmuDetailWareKindInfo.h"
 #include "frmuGuide.h"
 #include "frmuMain.h"
 #include "frmuReportPreview.h"
 #include "frmuSelectMonth.h"
 #include "frmuStoreOrder.h"
-#include "dmuStoreOrder.h"
 #include "uOkBtnPanelFrame.h"
 
 #include <QAction>
@@ -112,11 +112,10 @@ void TstWarehouseReportsWindow::printedReports_data()
     QTest::addColumn<QStringList>("printed");
     QTest::newRow("Обороты: the months of the working date's year")
         << QStringLiteral("actBalanceMovement")
-        << QStringList{QStringLiteral("Обороты по складу"),
-                       QStringLiteral("Январь 2004 г. 100 12 0 112"),
-                       QStringLiteral("Февраль 2004 г. 112 25 12 125"),
-                       QStringLiteral("Март 2004 г. 125 500 100 525"),
-                       QStringLiteral("Итого 537 112")};
+        << QStringList{
+               QStringLiteral("Обороты по складу"), QStringLiteral("Январь 2004 г. 100 12 0 112"),
+               QStringLiteral("Февраль 2004 г. 112 25 12 125"),
+               QStringLiteral("Март 2004 г. 125 500 100 525"), QStringLiteral("Итого 537 112")};
     QTest::newRow("Движение товара за месяц: the stock book of March")
         << QStringLiteral("actMonthMovement")
         << QStringList{QStringLiteral("Книга учета товаров (за Март 2004 г.)"),
@@ -133,8 +132,8 @@ void TstWarehouseReportsWindow::printedReports()
     QFETCH(QString, action);
     QFETCH(QStringList, printed);
     // The working date as the main window's date field sets it.
-    QVERIFY(m_dm->cdsMainCFG()->FindField(QStringLiteral("WORK_DATE"))->setValue(
-        QDate(2004, 3, 15)));
+    QVERIFY(
+        m_dm->cdsMainCFG()->FindField(QStringLiteral("WORK_DATE"))->setValue(QDate(2004, 3, 15)));
     m_prompts->onDialog(chooseMonth(3, 2004));
     QAction *act = m_main->action(action);
     QVERIFY(act->isEnabled());

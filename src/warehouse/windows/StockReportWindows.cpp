@@ -51,8 +51,7 @@ void MonthMovement(KvSession &session, const QDate &monthStart, Show show, QWidg
         return;
     TKV_Report report;
     report.addDataSet(QStringLiteral("frdsMonthMovement"), reports.cdsMonthMovement());
-    report.addDataSet(QStringLiteral("frdsMonthMovementDetail"),
-                      reports.cdsMonthMovementDetail());
+    report.addDataSet(QStringLiteral("frdsMonthMovementDetail"), reports.cdsMonthMovementDetail());
     report.setVariable(QStringLiteral("MonthTitle"), MonthMovementTitle(monthStart));
     report.OnBeforePrint = [&reports](const QString &memo, QString &text) {
         reports.MonthMovementMemo(memo, text);
