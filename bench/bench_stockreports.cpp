@@ -13,7 +13,8 @@
 // The server runs with its own settings (the first-written statements are costly enough for
 // it to compile their plans; the time says so).
 //
-//   bench_stockreports ["host=/tmp/kvbench"] [runs]
+//   bench_stockreports ["host=/tmp/kvbench"] [runs] [book]
+// With "book" only the stock book to PDF is measured.
 // Without an argument the server is KORVEL_TEST_PGHOST (a socket folder). The benchmark makes
 // its own databases from korvel_template and drops them at the end.
 
@@ -155,16 +156,8 @@ void line(const char *what, std::vector<double> times, int rows)
     std::printf("  %-44s %9.1f ms  (%d rows)\n", what, benchMedian(std::move(times)), rows);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+bool measureStatements(const QString &conninfo, int runs)
 {
-    QGuiApplication app(argc, argv);
-    const QString conninfo = benchConninfo(argc, argv);
-    if (conninfo.isEmpty())
-        return 2;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-
     BenchDatabase ledger(conninfo, "korvel_bench_stockreports");
     QElapsedTimer fill;
     fill.start();
@@ -172,11 +165,11 @@ int main(int argc, char *argv[])
                            .replace(QStringLiteral("%CARDS%"), QStringLiteral("100000"))
                            .toUtf8()
                            .constData()))
-        return 1;
+        return false;
     std::printf("filled 100,000 cards, 500,000 items in %lld ms\n", fill.elapsed());
     KvSession session;
     if (!ledger.open(session))
-        return 1;
+        return false;
     TdmReports reports(session);
     const QDate december(2024, 12, 15);
     const QDate june(2024, 6, 1);
@@ -222,13 +215,18 @@ int main(int argc, char *argv[])
     line("stock book rows, June, as first written", rowsOld, nRowsOld);
     session.close();
     ledger.drop();
+    return true;
+}
 
+bool measureBook(const QString &conninfo, int runs)
+{
+    const QDate june(2024, 6, 1);
     BenchDatabase book(conninfo, "korvel_bench_stockbook");
     if (!book.create(Book))
-        return 1;
+        return false;
     KvSession bookSession;
     if (!book.open(bookSession))
-        return 1;
+        return false;
     const QString forms = QStringLiteral(KORVEL_FORMS_DIR "/MonthMovement.frf");
     QTemporaryDir out;
     const long before = peakKb();
@@ -253,7 +251,7 @@ int main(int argc, char *argv[])
         if (!document) {
             std::printf("the stock book was not prepared: %s\n",
                         qPrintable(report.LastErrorMessage()));
-            return 1;
+            return false;
         }
         pages = document->pageCount();
         QPdfWriter writer(out.filePath(QStringLiteral("book.pdf")));
@@ -269,5 +267,20 @@ int main(int argc, char *argv[])
                 peakKb());
     bookSession.close();
     book.drop();
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QString conninfo = benchConninfo(argc, argv);
+    if (conninfo.isEmpty())
+        return 2;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bool bookOnly = argc > 3 && qstrcmp(argv[3], "book") == 0;
+    if (!bookOnly && !measureStatements(conninfo, runs))
+        return 1;
+    return measureBook(conninfo, runs) ? 0 : 1;
 }
