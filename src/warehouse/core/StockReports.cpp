@@ -43,35 +43,26 @@ const QString BalanceSql = QStringLiteral(
     " IN_ORDERSUM - IN_INVOICESUM + B_ORDERSUM - B_INVOICESUM as OUT_SUM"
     " from opening order by REL_DATE");
 
-// Every receipt and issue up to the month's end, once: the card, the date, the quantity and
-// the operation (2 receipt, 3 issue); with described, the document's description of the
-// month's rows.
-QString movesCte(bool described)
-{
-    const auto descr = [described](const char *date) {
-        return described ? QStringLiteral(", case when v.%1 >= :P_FROM then v.DOCDESCR end"
-                                          " as DOCDESCR")
-                               .arg(QLatin1String(date))
-                         : QString();
-    };
-    return QStringLiteral(
-               "moves as materialized ("
-               " select v.WARECARD_ID, v.ORDERDATE as D, v.QUANTITY as Q, 2 as OP%1"
-               " from ZOLT.V_STOREORDERITEM v where v.ORDERDATE <= :P_TO"
-               " union all"
-               " select v.WARECARD_ID, v.INVOICEDATE, v.QUANTITY, 3%2"
-               " from ZOLT.V_CONSTROBJINVOICEITEM v where v.INVOICEDATE <= :P_TO),"
-               // Balances at the month's start and end, and whether the card moved in it.
-               " balances as ("
-               " select WARECARD_ID,"
-               " coalesce(sum(case OP when 2 then Q else -Q end)"
-               " filter (where D < :P_FROM), 0) as BEFORE_Q,"
-               " coalesce(sum(case OP when 2 then Q else -Q end), 0) as AFTER_Q,"
-               " bool_or(D >= :P_FROM) as MOVED"
-               " from moves group by WARECARD_ID)")
-        .arg(descr("ORDERDATE"), descr("INVOICEDATE"));
-}
+// Every receipt and issue up to the month's end, read once from the item tables: the card,
+// the date and the quantity, issues negative; summed per card into the balances at the
+// month's start and end, and whether the card moved in the month.
+const QString BalancesCte = QStringLiteral(
+    "moves as ("
+    " select i.WARECARD_ID, s.ORDERDATE as D, i.QUANTITY as Q"
+    " from ZOLT.STOREORDERITEM i join ZOLT.STOREORDER s on s.STOREORDER_ID = i.STOREORDER_ID"
+    " where s.ORDERDATE <= :P_TO"
+    " union all"
+    " select ii.WARECARD_ID, inv.INVOICEDATE, -ii.QUANTITY"
+    " from ZOLT.CONSTROBJINVOICEITEM ii join ZOLT.CONSTROBJINVOICE inv"
+    " on inv.CONSTROBJINVOICE_ID = ii.CONSTROBJINVOICE_ID"
+    " where inv.INVOICEDATE <= :P_TO),"
+    " balances as ("
+    " select WARECARD_ID, coalesce(sum(Q) filter (where D < :P_FROM), 0) as BEFORE_Q,"
+    " coalesce(sum(Q), 0) as AFTER_Q, bool_or(D >= :P_FROM) as MOVED"
+    " from moves group by WARECARD_ID)");
 
+// The month's receipts and issues by card, date and document (the documents found by their
+// dates), then the four kinds of rows joined to the cards.
 const QString MovementRows = QStringLiteral(
     " select b.WARECARD_ID, 1 as OPERATIONID, cast(:P_FROM as date) as RECORDDATE,"
     " null::varchar(201) as DOCDESCR, 'Вх. остаток' as NOTICE, c.REGISTRATIONPRICE,"
@@ -86,8 +77,13 @@ const QString MovementRows = QStringLiteral(
     " case m.OP when 2 then m.Q * c.REGISTRATIONPRICE else 0 end,"
     " case m.OP when 3 then m.Q else 0 end,"
     " case m.OP when 3 then m.Q * c.REGISTRATIONPRICE else 0 end, 0, 0"
-    " from (select WARECARD_ID, OP, D, DOCDESCR, sum(Q) as Q from moves"
-    " where D >= :P_FROM group by WARECARD_ID, OP, D, DOCDESCR) m"
+    " from (select WARECARD_ID, 2 as OP, ORDERDATE as D, DOCDESCR, sum(QUANTITY) as Q"
+    " from ZOLT.V_STOREORDERITEM where ORDERDATE between :P_FROM and :P_TO"
+    " group by WARECARD_ID, ORDERDATE, DOCDESCR"
+    " union all"
+    " select WARECARD_ID, 3, INVOICEDATE, DOCDESCR, sum(QUANTITY)"
+    " from ZOLT.V_CONSTROBJINVOICEITEM where INVOICEDATE between :P_FROM and :P_TO"
+    " group by WARECARD_ID, INVOICEDATE, DOCDESCR) m"
     " join ZOLT.WARECARD c on c.WARECARD_ID = m.WARECARD_ID"
     " union all"
     " select b.WARECARD_ID, 4, cast(:P_FROM as date), null, 'Исх. остаток',"
@@ -117,7 +113,7 @@ QVariantMap BalanceParams(const QDate &workDate)
 
 QString MonthCardsSql()
 {
-    return QStringLiteral("with ") + movesCte(false) +
+    return QStringLiteral("with ") + BalancesCte +
            QStringLiteral(
                " select c.WARECARD_ID, c.WAREFULLNAME, c.REGISTRATIONPRICE, c.WARECURRENCY,"
                " c.CARD_NO"
@@ -128,7 +124,7 @@ QString MonthCardsSql()
 
 QString MonthMovementSql()
 {
-    return QStringLiteral("with ") + movesCte(true) + MovementRows;
+    return QStringLiteral("with ") + BalancesCte + MovementRows;
 }
 
 QVariantMap MonthParams(const QDate &monthStart)
