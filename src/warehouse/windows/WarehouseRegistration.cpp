@@ -2,6 +2,7 @@
 
 #include "InControlPattern.h"
 #include "KvWindowRegistry.h"
+#include "StockReportWindows.h"
 #include "frmuDeliveryApplication.h"
 #include "frmuGuide.h"
 #include "frmuInQualityCtrl_Pattern.h"
@@ -21,6 +22,7 @@ void registerWarehouse()
                                       [] { PickWareCard(QVariant(), false); });
     RegisterSessionWindow<TfrmStoreOrder>(QStringLiteral("TfrmStoreOrder"));
     RegisterSessionWindow<TfrmDeliveryApplication>(QStringLiteral("TfrmDeliveryApplication"));
+    RegisterStockReportCommands();
     setInControlPatternEditor([](KvSession &session, const QVariant &wareTypeId) {
         EditQualityPattern(session, wareTypeId);
     });
