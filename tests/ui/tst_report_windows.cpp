@@ -161,7 +161,7 @@ void TestReportWindows::designerShowsTheFaultLineAndKeepsWorking()
     designer.refreshPreview();
     QVERIFY(designer.errorText().isEmpty());
     QCOMPARE(designer.preview()->document()->pageCount(), 1);
-    QVERIFY(designer.preview()->document()->body()->toPlainText().contains(
+    QVERIFY(designer.preview()->document()->pageText(0).contains(
         QStringLiteral("Всего строк: 150")));
 
     QVERIFY(designer.isModified());

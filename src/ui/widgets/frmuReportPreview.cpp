@@ -17,20 +17,12 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr qreal kZoomStep = 1.25;
-
-QTextCharFormat highlight()
-{
-    QTextCharFormat format;
-    format.setBackground(QColor(255, 200, 60));
-    return format;
-}
 
 } // namespace
 
@@ -150,15 +142,12 @@ int KvReportPreviewView::currentPage() const
 
 void KvReportPreviewView::paintPages(QPrinter *printer)
 {
-    QList<QAbstractTextDocumentLayout::Selection> selections;
-    for (const QTextCursor &match : std::as_const(m_matches))
-        selections.append({match, highlight()});
     QPainter painter(printer);
     const int count = m_document->pageCount();
     for (int page = 0; page < count; ++page) {
         if (page > 0)
             printer->newPage();
-        m_document->paintPage(&painter, page, printer->logicalDpiY(), selections);
+        m_document->paintPage(&painter, page, printer->logicalDpiY());
     }
 }
 
@@ -264,11 +253,8 @@ int KvReportPreviewView::find(const QString &text)
     const bool hadMatches = !m_matches.isEmpty();
     m_matches.clear();
     m_current = -1;
-    QTextDocument *body = m_document->body();
-    if (!text.isEmpty()) {
-        for (QTextCursor c = body->find(text); !c.isNull(); c = body->find(text, c))
-            m_matches.append(c);
-    }
+    m_matches = m_document->find(text);
+    m_document->setHighlight(m_matches.isEmpty() ? QString() : text);
     if (hadMatches || !m_matches.isEmpty())
         refresh();
     m_findLabel->setText(text.isEmpty() || !m_matches.isEmpty() ? QString()
@@ -301,7 +287,7 @@ void KvReportPreviewView::showMatch()
     if (m_current < 0)
         return;
     m_findLabel->setText(QStringLiteral(" %1 из %2 ").arg(m_current + 1).arg(m_matches.size()));
-    m_pages->setCurrentPage(m_document->pageOf(m_matches.at(m_current)) + 1);
+    m_pages->setCurrentPage(m_matches.at(m_current).page + 1);
     updatePageLabel();
 }
 

@@ -71,7 +71,7 @@ private:
     QLineEdit *m_findText = nullptr;
     QLabel *m_findLabel = nullptr;
     QLabel *m_pageLabel = nullptr;
-    QList<QTextCursor> m_matches;
+    QList<KvReportMatch> m_matches;
     int m_current = -1;
 };
 
