@@ -251,12 +251,15 @@ void TestReportPaging::findsTheSamePlacesAsTheWholeBody()
         QCOMPARE(found.size(), expected.size());
         for (int i = 0; i < found.size(); ++i) {
             QCOMPARE(found.at(i).page, expected.at(i).page);
-            QVERIFY2(paged.pageText(found.at(i).page).contains(word, Qt::CaseInsensitive),
+            // Narrow cells break words over lines.
+            const QString text = paged.pageText(found.at(i).page).remove(QLatin1Char('\n'));
+            QVERIFY2(text.contains(word, Qt::CaseInsensitive),
                      qPrintable(word + QStringLiteral(" on page %1").arg(found.at(i).page)));
         }
     }
-    QCOMPARE(paged.find(QStringLiteral("30/30")).constFirst().page,
-             paged.pageCount() - 1);
+    const QList<KvReportMatch> end = paged.find(QStringLiteral("Конец книги"));
+    QCOMPARE(end.size(), 1);
+    QCOMPARE(end.constFirst().page, paged.pageCount() - 1);
 }
 
 QTEST_MAIN(TestReportPaging)
