@@ -3,6 +3,7 @@
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "KV_Report.h"
+#include "KvReportPageView.h"
 #include "KvWindowRegistry.h"
 
 #include <QAction>
@@ -13,10 +14,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
-#include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -39,15 +38,14 @@ KvReportPreviewView::KvReportPreviewView(std::unique_ptr<KvReportDocument> docum
     layout->setSpacing(0);
     auto *bar = new QToolBar(this);
     layout->addWidget(bar);
-    m_pages = new QPrintPreviewWidget(&m_printer, this);
+    m_pages = new KvReportPageView(this);
     layout->addWidget(m_pages, 1);
     buildToolBar(bar);
 
-    connect(m_pages, &QPrintPreviewWidget::paintRequested, this, &KvReportPreviewView::paintPages);
-    connect(m_pages, &QPrintPreviewWidget::previewChanged, this,
+    connect(m_pages, &KvReportPageView::previewChanged, this,
             &KvReportPreviewView::updatePageLabel);
+    m_pages->setDocument(m_document.get());
     m_pages->fitToWidth();
-    m_pages->updatePreview();
 }
 
 KvReportPreviewView::~KvReportPreviewView() = default;
@@ -131,6 +129,7 @@ void KvReportPreviewView::setDocument(std::unique_ptr<KvReportDocument> document
     m_current = -1;
     m_findLabel->clear();
     m_printer.setPageLayout(m_document->pageLayout());
+    m_pages->setDocument(m_document.get());
     refresh();
     m_pages->setCurrentPage(std::min(page, m_document->pageCount()));
 }
@@ -138,17 +137,6 @@ void KvReportPreviewView::setDocument(std::unique_ptr<KvReportDocument> document
 int KvReportPreviewView::currentPage() const
 {
     return m_pages->currentPage();
-}
-
-void KvReportPreviewView::paintPages(QPrinter *printer)
-{
-    QPainter painter(printer);
-    const int count = m_document->pageCount();
-    for (int page = 0; page < count; ++page) {
-        if (page > 0)
-            printer->newPage();
-        m_document->paintPage(&painter, page, printer->logicalDpiY());
-    }
 }
 
 void KvReportPreviewView::refresh()
