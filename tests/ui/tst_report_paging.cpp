@@ -70,10 +70,10 @@ struct TemplateNames
 
 TemplateNames namesOf(const QString &text)
 {
-    static const QSet<QString> builtIn = {QStringLiteral("pageheader"),
-                                          QStringLiteral("pagefooter"), QStringLiteral("page"),
-                                          QStringLiteral("totalpages"), QStringLiteral("line"),
-                                          QStringLiteral("date"), QStringLiteral("time")};
+    static const QSet<QString> builtIn = {
+        QStringLiteral("pageheader"), QStringLiteral("pagefooter"), QStringLiteral("page"),
+        QStringLiteral("totalpages"), QStringLiteral("line"),       QStringLiteral("date"),
+        QStringLiteral("time")};
     static const QRegularExpression tag(QStringLiteral("\\{\\{\\{?\\s*([#^/]?)\\s*([^}\\s]+)"));
     TemplateNames names;
     for (auto it = tag.globalMatch(text); it.hasNext();) {
@@ -123,8 +123,8 @@ void fillTable(KvReportTable &table, const TemplateNames &names, int rows, int r
         QVariantList values;
         for (const QString &field : names.fields) {
             const bool key = rowsPerKey > 0 && field == QLatin1String("CARD_NO");
-            values.append(valueOf(field, key ? row / rowsPerKey : row,
-                                  names.sums.contains(field.toLower())));
+            values.append(
+                valueOf(field, key ? row / rowsPerKey : row, names.sums.contains(field.toLower())));
         }
         table.appendRow(values);
     }
@@ -198,8 +198,7 @@ void TestReportPaging::printsTheSamePagesAsTheWholeBody()
         sets.append({name, tables.back().get()});
     }
     if (names.dataSets.contains(QStringLiteral("frdsMove")))
-        tables[1]->setMaster(tables[0].get(), QStringLiteral("CARD_NO"),
-                             QStringLiteral("CARD_NO"));
+        tables[1]->setMaster(tables[0].get(), QStringLiteral("CARD_NO"), QStringLiteral("CARD_NO"));
 
     KvReportExpander expander(sets, {{QStringLiteral("Company"), QStringLiteral("ООО «Тест»")}},
                               {});
@@ -233,9 +232,8 @@ void TestReportPaging::findsTheSamePlacesAsTheWholeBody()
     fillTable(cards, names, 30);
     fillTable(moves, names, 30 * 30, 30);
     moves.setMaster(&cards, QStringLiteral("CARD_NO"), QStringLiteral("CARD_NO"));
-    KvReportExpander expander({{QStringLiteral("frdsCard"), &cards},
-                               {QStringLiteral("frdsMove"), &moves}},
-                              {}, {});
+    KvReportExpander expander(
+        {{QStringLiteral("frdsCard"), &cards}, {QStringLiteral("frdsMove"), &moves}}, {}, {});
     KvExpandedReport expanded;
     KvReportError error;
     QVERIFY(expander.expand(QString::fromUtf8(kStockBook), &expanded, &error));

@@ -5,13 +5,13 @@
 #include "frmuReportDesigner.h"
 #include "frmuReportPreview.h"
 
+#include "KvReportPageView.h"
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include "KvReportPageView.h"
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -211,8 +211,8 @@ void TestReportWindows::designerShowsTheFaultLineAndKeepsWorking()
     designer.refreshPreview();
     QVERIFY(designer.errorText().isEmpty());
     QCOMPARE(designer.preview()->document()->pageCount(), 1);
-    QVERIFY(designer.preview()->document()->pageText(0).contains(
-        QStringLiteral("Всего строк: 150")));
+    QVERIFY(
+        designer.preview()->document()->pageText(0).contains(QStringLiteral("Всего строк: 150")));
 
     QVERIFY(designer.isModified());
     QVERIFY(designer.save());

@@ -1,7 +1,6 @@
 #include "KV_ReportDocument.h"
 
 #include <QAbstractTextDocumentLayout>
-
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -344,8 +343,7 @@ QString KvReportDocument::pageText(int page) const
         for (int i = 0; layout && i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
             if (int((top + line.y()) / m_bodyHeight) == p.index)
-                text += block.text().mid(line.textStart(), line.textLength()) +
-                        QLatin1Char('\n');
+                text += block.text().mid(line.textStart(), line.textLength()) + QLatin1Char('\n');
         }
     }
     return text;
@@ -370,8 +368,7 @@ void KvReportDocument::paintPage(QPainter *painter, int page, qreal deviceDpi) c
         if (!m_highlight.isEmpty()) {
             QTextCharFormat found;
             found.setBackground(QColor(255, 200, 60));
-            for (QTextCursor c = doc->find(m_highlight); !c.isNull();
-                 c = doc->find(m_highlight, c))
+            for (QTextCursor c = doc->find(m_highlight); !c.isNull(); c = doc->find(m_highlight, c))
                 context.selections.append({c, found});
         }
         painter->setClipRect(context.clip, Qt::IntersectClip);

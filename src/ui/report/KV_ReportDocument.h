@@ -43,8 +43,7 @@ public:
     // stretch, as long as it is; the layout the paged one gives the same pages as.
     enum Mode { Paged, Whole };
 
-    KvReportDocument(const KvExpandedReport &report, const QPageLayout &layout,
-                     Mode mode = Paged);
+    KvReportDocument(const KvExpandedReport &report, const QPageLayout &layout, Mode mode = Paged);
     ~KvReportDocument();
     KvReportDocument(const KvReportDocument &) = delete;
     KvReportDocument &operator=(const KvReportDocument &) = delete;

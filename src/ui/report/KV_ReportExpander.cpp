@@ -116,8 +116,8 @@ KvReportError nestingFault(const QString &text)
     int depth = 0;
     for (qsizetype open = text.indexOf(QLatin1String("{{")); open >= 0;) {
         const bool triple = text.mid(open + 2, 1) == QLatin1String("{");
-        const qsizetype close = text.indexOf(triple ? QLatin1String("}}}") : QLatin1String("}}"),
-                                             open + 2);
+        const qsizetype close =
+            text.indexOf(triple ? QLatin1String("}}}") : QLatin1String("}}"), open + 2);
         if (close < 0)
             break; // the parser reports the unclosed tag
         const QString tag = text.mid(open + 2, close - open - 2).trimmed();
@@ -242,7 +242,7 @@ private:
     // text counts again in each section around it).
     qint64 m_rows = 0;
     qint64 m_bytes = 0;
-    int m_inside = 0;                      // sections of rows or memos being expanded
+    int m_inside = 0;                     // sections of rows or memos being expanded
     KvExpandedReport *m_result = nullptr; // where rows are spooled while the body expands
 };
 

@@ -76,8 +76,8 @@ void KvReportUnits::scan(bool last)
             break;
         }
         const bool comment = m_pending.mid(open, 4) == "<!--";
-        const qsizetype close = comment ? m_pending.indexOf("-->", open + 4) + 2
-                                        : m_pending.indexOf('>', open);
+        const qsizetype close =
+            comment ? m_pending.indexOf("-->", open + 4) + 2 : m_pending.indexOf('>', open);
         if (close < (comment ? 2 : 0)) {
             m_scanned = last ? m_pending.size() : open;
             break;
@@ -95,8 +95,8 @@ void KvReportUnits::scan(bool last)
                 continue;
             }
             // Until <body> or the first content.
-            if (name != "table" && name != "tr" && name != "p" && name != "div" &&
-                name != "br" && name != "b" && name != "span" && name != "font")
+            if (name != "table" && name != "tr" && name != "p" && name != "div" && name != "br" &&
+                name != "b" && name != "span" && name != "font")
                 continue;
             m_inProlog = false;
         }

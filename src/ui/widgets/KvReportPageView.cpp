@@ -164,8 +164,8 @@ void KvReportPageView::paintEvent(QPaintEvent *)
         return;
     const QSize page = pageSize();
     const int top = verticalScrollBar()->value();
-    const int left = std::max(kGap, (viewport()->width() - page.width()) / 2) -
-                     horizontalScrollBar()->value();
+    const int left =
+        std::max(kGap, (viewport()->width() - page.width()) / 2) - horizontalScrollBar()->value();
     const int first = std::max(0, (top - kGap) / pitch());
     const int last = std::min(pageCount() - 1, (top + viewport()->height()) / pitch());
     for (int i = first; i <= last; ++i) {
@@ -191,10 +191,9 @@ void KvReportPageView::scrollContentsBy(int, int)
 {
     // Scrolled by the user: the page at the upper third of the view.
     if (!m_moving && pageCount() > 0)
-        m_current = std::clamp((verticalScrollBar()->value() + viewport()->height() / 3) /
-                                       pitch() +
-                                   1,
-                               1, pageCount());
+        m_current =
+            std::clamp((verticalScrollBar()->value() + viewport()->height() / 3) / pitch() + 1, 1,
+                       pageCount());
     viewport()->update();
     emit previewChanged();
 }
