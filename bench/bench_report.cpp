@@ -1,8 +1,8 @@
-// The report layer's speed and memory: a stock book of 100 ware cards with 50 movement rows
-// each (5,000 detail rows, about 150 pages) rendered to PDF, and the same rows as one flat
-// table. Prints the time of each stage, the pages and the peak resident memory.
+// The report layer's speed and memory: a stock book of ware cards with 50 movement rows
+// each (5,000 detail rows by default, about 150 pages) rendered to PDF, and the same rows as
+// one flat table. Prints the time of each stage, the pages and the peak resident memory.
 //
-//   bench_report [output-folder]
+//   bench_report [rows [output-folder]]   (with rows: the stock book alone)
 
 #include "KV_Report.h"
 #include "KV_ReportDocument.h"
@@ -18,12 +18,13 @@
 #include <QGuiApplication>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
-constexpr int kCards = 100;
+int kCards = 100;
 constexpr int kRowsPerCard = 50;
 
 const char *const kStockBook = R"(<html><head>
@@ -191,7 +192,9 @@ void report(const char *name, const QString &templateText, const QList<KvReportD
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    if (argc > 1)
+        kCards = std::max(1, QByteArray(argv[1]).toInt() / kRowsPerCard);
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath();
     std::printf("peak RSS at start %ld KB\n", peakKb());
     Data data;
     fill(data);
@@ -202,6 +205,8 @@ int main(int argc, char **argv)
            {{QStringLiteral("frdsMonthMovement"), &data.cards},
             {QStringLiteral("frdsMonthMovementDetail"), &data.moves}},
            folder);
+    if (argc > 1)
+        return 0; // the figures at a given size are those of the stock book
 
     // The whole report once more through the call a window makes.
     TKV_Report whole;

@@ -5,13 +5,13 @@
 #include "frmuReportDesigner.h"
 #include "frmuReportPreview.h"
 
+#include "KvReportPageView.h"
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +24,7 @@ class TestReportWindows : public QObject
 private slots:
     void init();
     void previewIsAnMdiChildThatFindsAndIsFreedOnClose();
+    void longReportShowsItsLastPageAndFindsOnIt();
     void modalPreviewRunsThroughThePrompts();
     void designerShowsTheFaultLineAndKeepsWorking();
 
@@ -114,6 +115,55 @@ void TestReportWindows::previewIsAnMdiChildThatFindsAndIsFreedOnClose()
     KvWindowRegistry::setHost(nullptr);
 }
 
+// Thirty thousand rows: the preview opens, turns to the last page and shows it, and a
+// search finds a row on that page and on the first.
+void TestReportWindows::longReportShowsItsLastPageAndFindsOnIt()
+{
+    m_rows = KvReportTable();
+    m_rows.addField(QStringLiteral("NAME"));
+    m_rows.reserve(30000);
+    for (int i = 1; i <= 30000; ++i)
+        m_rows.appendRow({QStringLiteral("Строка %1").arg(i, 5, 10, QLatin1Char('0'))});
+
+    QMainWindow main;
+    auto *area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(900, 700);
+    KvWindowRegistry::setHost(&main);
+    main.show();
+    ScriptedPrompts prompts;
+    TKV_Report report;
+    prepare(report, QString::fromUtf8(kList));
+    QVERIFY(TfrmReportPreview::ShowReport(report, KvPreviewMode::MdiChild));
+    auto *preview = qobject_cast<TfrmReportPreview *>(area->subWindowList().constFirst()->widget());
+    QVERIFY(preview);
+    KvReportPreviewView *view = preview->view();
+    const int pages = view->document()->pageCount();
+    QVERIFY2(pages > 500, qPrintable(QString::number(pages)));
+    QCOMPARE(view->pages()->pageCount(), pages);
+
+    view->pages()->setCurrentPage(pages);
+    QCOMPARE(view->currentPage(), pages);
+    QVERIFY(view->document()->pageText(pages - 1).contains(QStringLiteral("Строка 30000")));
+    // The page in sight is painted: black text on white paper.
+    const QImage shot = view->pages()->viewport()->grab().toImage();
+    QVERIFY(shot.pixelColor(shot.width() / 2, shot.height() / 4) != QColor(Qt::black));
+    bool text = false;
+    for (int y = 0; y < shot.height() && !text; y += 2) {
+        for (int x = 0; x < shot.width() && !text; x += 2)
+            text = qGray(shot.pixel(x, y)) < 60;
+    }
+    QVERIFY(text);
+
+    QCOMPARE(view->find(QStringLiteral("строка 00001")), 1);
+    QCOMPARE(view->currentPage(), 1);
+    QCOMPARE(view->find(QStringLiteral("строка 30000")), 1);
+    QCOMPARE(view->currentPage(), pages);
+    QCOMPARE(prompts.texts(), QStringList());
+    area->subWindowList().constFirst()->close();
+    KvWindowRegistry::setHost(nullptr);
+}
+
 void TestReportWindows::modalPreviewRunsThroughThePrompts()
 {
     ScriptedPrompts prompts;
@@ -161,8 +211,8 @@ void TestReportWindows::designerShowsTheFaultLineAndKeepsWorking()
     designer.refreshPreview();
     QVERIFY(designer.errorText().isEmpty());
     QCOMPARE(designer.preview()->document()->pageCount(), 1);
-    QVERIFY(designer.preview()->document()->body()->toPlainText().contains(
-        QStringLiteral("Всего строк: 150")));
+    QVERIFY(
+        designer.preview()->document()->pageText(0).contains(QStringLiteral("Всего строк: 150")));
 
     QVERIFY(designer.isModified());
     QVERIFY(designer.save());

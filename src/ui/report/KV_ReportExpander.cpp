@@ -2,6 +2,7 @@
 
 #include "KV_LIB.h"
 #include "KV_ReportDataSource.h"
+#include "KV_ReportSpool.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -18,6 +19,38 @@ namespace km = kainjow::mustache;
 
 const QString KvExpandedReport::PageMark = QString(QChar(0xE000));
 const QString KvExpandedReport::PageCountMark = QString(QChar(0xE001));
+const QString KvExpandedReport::RowsMark = QString(QChar(0xE002));
+
+void KvExpandedReport::readBody(const std::function<void(const QByteArray &)> &read) const
+{
+    const QByteArray mark = RowsMark.toUtf8();
+    const QByteArray text = body.toUtf8();
+    qsizetype from = 0;
+    qint64 position = 0;
+    size_t section = 0;
+    for (qsizetype at = text.indexOf(mark); at >= 0; at = text.indexOf(mark, from)) {
+        read(text.mid(from, at - from));
+        from = at + mark.size();
+        if (!rows || section >= sections.size())
+            continue;
+        constexpr qsizetype piece = 64 * 1024;
+        for (qint64 left = sections[section]; left > 0;) {
+            const qsizetype take = qsizetype(std::min<qint64>(left, piece));
+            read(rows->mid(position, take));
+            position += take;
+            left -= take;
+        }
+        ++section;
+    }
+    read(text.mid(from));
+}
+
+QString KvExpandedReport::wholeBody() const
+{
+    QByteArray text;
+    readBody([&text](const QByteArray &piece) { text += piece; });
+    return QString::fromUtf8(text);
+}
 
 namespace {
 
@@ -83,8 +116,8 @@ KvReportError nestingFault(const QString &text)
     int depth = 0;
     for (qsizetype open = text.indexOf(QLatin1String("{{")); open >= 0;) {
         const bool triple = text.mid(open + 2, 1) == QLatin1String("{");
-        const qsizetype close = text.indexOf(triple ? QLatin1String("}}}") : QLatin1String("}}"),
-                                             open + 2);
+        const qsizetype close =
+            text.indexOf(triple ? QLatin1String("}}}") : QLatin1String("}}"), open + 2);
         if (close < 0)
             break; // the parser reports the unclosed tag
         const QString tag = text.mid(open + 2, close - open - 2).trimmed();
@@ -209,6 +242,8 @@ private:
     // text counts again in each section around it).
     qint64 m_rows = 0;
     qint64 m_bytes = 0;
+    int m_inside = 0;                     // sections of rows or memos being expanded
+    KvExpandedReport *m_result = nullptr; // where rows are spooled while the body expands
 };
 
 Expansion::Expansion(const QList<KvReportDataSet> &dataSets,
@@ -388,6 +423,12 @@ std::string Expansion::renderRows(DataSetState &ds, const std::string &text)
     const int first = ds.first();
     const int count = ds.count();
     std::string out;
+    // Outside all other sections the rows go to the spool as they are made; rows that show
+    // nothing stay in place.
+    const bool spool = m_inside == 0 && m_result;
+    bool spooled = false;
+    qint64 spooledBytes = 0;
+    ++m_inside;
     m_frames.push_back(std::make_unique<Frame>());
     Frame &frame = *m_frames.back();
     frame.dataSet = &ds;
@@ -402,11 +443,22 @@ std::string Expansion::renderRows(DataSetState &ds, const std::string &text)
         const std::string row = section.render(*this);
         if (!section.is_valid())
             fail(fromUtf8(section.error_message()));
-        if (spend(0, qint64(row.size())))
-            out += row;
+        if (!spend(0, qint64(row.size())))
+            break;
+        out += row;
+        if (spool && (spooled || out.find_first_not_of(" \t\r\n") != std::string::npos)) {
+            spooled = true;
+            m_result->rows->append(out.data(), qsizetype(out.size()));
+            spooledBytes += qint64(out.size());
+            out.clear();
+        }
     }
     m_frames.pop_back();
-    return out;
+    --m_inside;
+    if (!spooled)
+        return out;
+    m_result->sections.push_back(spooledBytes);
+    return utf8(KvExpandedReport::RowsMark);
 }
 
 std::string Expansion::renderNested(const std::string &text)
@@ -414,7 +466,9 @@ std::string Expansion::renderNested(const std::string &text)
     if (!spend(1, 0))
         return {};
     km::mustache part(text);
+    ++m_inside;
     std::string out = part.is_valid() ? part.render(*this) : std::string();
+    --m_inside;
     if (!part.is_valid())
         fail(fromUtf8(part.error_message()));
     return spend(0, qint64(out.size())) ? out : std::string();
@@ -505,7 +559,12 @@ bool Expansion::run(const std::string &text, KvExpandedReport *result, KvReportE
         saved.push_back(ds->def->source->currentRow());
         ds->def->source->beginReport();
     }
+    result->rows = std::make_shared<KvReportSpool>();
+    result->sections.clear();
+    m_result = result;
     std::string html = body.render(*this);
+    m_result = nullptr;
+    result->rows->flush();
     if (!body.is_valid())
         fail(fromUtf8(body.error_message()));
     restoreRows(saved);

@@ -7,6 +7,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+class KvReportSpool;
 
 class KvReportDataSource;
 
@@ -29,16 +33,27 @@ struct KvReportDataSet
 using KvBeforePrintHook = std::function<void(const QString &memoName, QString &text)>;
 
 // A template expanded over its data: the body and the page header and footer, all HTML.
-// The header and footer still hold the page marks that each page fills in.
+// The header and footer still hold the page marks that each page fills in. The rows of the
+// sections outside all others (the long part of a long report) are not in the body: they are
+// written to the spool as they are expanded, and a rows mark stands for each section.
 struct KvExpandedReport
 {
     QString body;
     QString header;
     QString footer;
+    std::shared_ptr<KvReportSpool> rows;
+    std::vector<qint64> sections; // the spool's text of each rows mark, in order
+
+    // The body with the rows in place of their marks, as UTF-8 in pieces.
+    void readBody(const std::function<void(const QByteArray &)> &read) const;
+    // The whole body as one string (small reports, tests).
+    QString wholeBody() const;
 
     // Marks in header and footer for the page number and the number of pages.
     static const QString PageMark;
     static const QString PageCountMark;
+    // The mark in the body where a section's spooled rows go.
+    static const QString RowsMark;
 };
 
 // Expands a template's Mustache sections over report datasets, variables and named memos

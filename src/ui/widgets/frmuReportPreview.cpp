@@ -3,6 +3,7 @@
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "KV_Report.h"
+#include "KvReportPageView.h"
 #include "KvWindowRegistry.h"
 
 #include <QAction>
@@ -13,24 +14,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
-#include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr qreal kZoomStep = 1.25;
-
-QTextCharFormat highlight()
-{
-    QTextCharFormat format;
-    format.setBackground(QColor(255, 200, 60));
-    return format;
-}
 
 } // namespace
 
@@ -47,15 +38,14 @@ KvReportPreviewView::KvReportPreviewView(std::unique_ptr<KvReportDocument> docum
     layout->setSpacing(0);
     auto *bar = new QToolBar(this);
     layout->addWidget(bar);
-    m_pages = new QPrintPreviewWidget(&m_printer, this);
+    m_pages = new KvReportPageView(this);
     layout->addWidget(m_pages, 1);
     buildToolBar(bar);
 
-    connect(m_pages, &QPrintPreviewWidget::paintRequested, this, &KvReportPreviewView::paintPages);
-    connect(m_pages, &QPrintPreviewWidget::previewChanged, this,
+    connect(m_pages, &KvReportPageView::previewChanged, this,
             &KvReportPreviewView::updatePageLabel);
+    m_pages->setDocument(m_document.get());
     m_pages->fitToWidth();
-    m_pages->updatePreview();
 }
 
 KvReportPreviewView::~KvReportPreviewView() = default;
@@ -139,6 +129,7 @@ void KvReportPreviewView::setDocument(std::unique_ptr<KvReportDocument> document
     m_current = -1;
     m_findLabel->clear();
     m_printer.setPageLayout(m_document->pageLayout());
+    m_pages->setDocument(m_document.get());
     refresh();
     m_pages->setCurrentPage(std::min(page, m_document->pageCount()));
 }
@@ -146,20 +137,6 @@ void KvReportPreviewView::setDocument(std::unique_ptr<KvReportDocument> document
 int KvReportPreviewView::currentPage() const
 {
     return m_pages->currentPage();
-}
-
-void KvReportPreviewView::paintPages(QPrinter *printer)
-{
-    QList<QAbstractTextDocumentLayout::Selection> selections;
-    for (const QTextCursor &match : std::as_const(m_matches))
-        selections.append({match, highlight()});
-    QPainter painter(printer);
-    const int count = m_document->pageCount();
-    for (int page = 0; page < count; ++page) {
-        if (page > 0)
-            printer->newPage();
-        m_document->paintPage(&painter, page, printer->logicalDpiY(), selections);
-    }
 }
 
 void KvReportPreviewView::refresh()
@@ -264,11 +241,8 @@ int KvReportPreviewView::find(const QString &text)
     const bool hadMatches = !m_matches.isEmpty();
     m_matches.clear();
     m_current = -1;
-    QTextDocument *body = m_document->body();
-    if (!text.isEmpty()) {
-        for (QTextCursor c = body->find(text); !c.isNull(); c = body->find(text, c))
-            m_matches.append(c);
-    }
+    m_matches = m_document->find(text);
+    m_document->setHighlight(m_matches.isEmpty() ? QString() : text);
     if (hadMatches || !m_matches.isEmpty())
         refresh();
     m_findLabel->setText(text.isEmpty() || !m_matches.isEmpty() ? QString()
@@ -301,7 +275,7 @@ void KvReportPreviewView::showMatch()
     if (m_current < 0)
         return;
     m_findLabel->setText(QStringLiteral(" %1 из %2 ").arg(m_current + 1).arg(m_matches.size()));
-    m_pages->setCurrentPage(m_document->pageOf(m_matches.at(m_current)) + 1);
+    m_pages->setCurrentPage(m_matches.at(m_current).page + 1);
     updatePageLabel();
 }
 

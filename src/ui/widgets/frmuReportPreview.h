@@ -11,7 +11,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
-class QPrintPreviewWidget;
+class KvReportPageView;
 class TKV_Report;
 
 // How a Part shows a report's preview.
@@ -33,7 +33,7 @@ public:
     KvReportDocument *document() const { return m_document.get(); }
     // Shows another document (the designer's live preview), keeping page and zoom.
     void setDocument(std::unique_ptr<KvReportDocument> document);
-    QPrintPreviewWidget *pages() const { return m_pages; }
+    KvReportPageView *pages() const { return m_pages; }
     int currentPage() const; // 1-based
 
     void zoomIn();
@@ -60,18 +60,17 @@ Q_SIGNALS:
 
 private:
     void buildToolBar(QWidget *bar);
-    void paintPages(QPrinter *printer);
     void refresh();
     void showMatch();
     void updatePageLabel();
 
     std::unique_ptr<KvReportDocument> m_document;
     QPrinter m_printer; // the preview's printer: its page layout is the report's
-    QPrintPreviewWidget *m_pages = nullptr;
+    KvReportPageView *m_pages = nullptr;
     QLineEdit *m_findText = nullptr;
     QLabel *m_findLabel = nullptr;
     QLabel *m_pageLabel = nullptr;
-    QList<QTextCursor> m_matches;
+    QList<KvReportMatch> m_matches;
     int m_current = -1;
 };
 
