@@ -61,8 +61,6 @@ public:
     bool CommitWork() { return m_session.CommitWork(); }
     void LogEvent(const QString &text) { m_session.LogEvent(text); }
     void LogError(const QString &message) { m_session.LogError(message); }
-    // A line of the log file that is no error (what the sign-in found, ...).
-    void LogNote(const QString &line) { writeLogFile(line); }
 
     // The program's log file, korvel.log beside the settings file: the event log's lines,
     // errors with their statements, sign-in and sign-out; rotated when full.

@@ -34,6 +34,5 @@ QString ServerErrorText(const QString &sqlState, const QString &message,
                         const QString &detail = {});
 
 // Why a connection could not be opened, from the connection library's message: a wrong name
-// or password, a server that cannot be reached, a database the server does not have, an
-// encrypted connection (TLS) one side refuses or whose certificate does not check out.
+// or password, a server that cannot be reached, a database the server does not have.
 QString ConnectionFailureText(const QString &message);

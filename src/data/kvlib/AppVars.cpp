@@ -57,7 +57,9 @@ QString replaceBin(const QString &folder, const QString &replacement)
 }
 
 // The installed program: <prefix>/bin beside <prefix>/share/korvel (a package puts it in
-// /usr); its configuration folder is /etc for /usr and <prefix>/etc for any other prefix.
+// /usr). FR_FORMS and DOC come from <prefix>/share/korvel; ConnectionsPath names two folders
+// separated by QDir::listSeparator(), the user's own (~/.config/korvel/CONNECTIONS) first,
+// then the administrator's (/etc/korvel/CONNECTIONS for /usr, <prefix>/etc/... otherwise).
 bool installedLayout(const QString &folder, InstallFolders *result)
 {
     const QDir bin(folder);

@@ -16,9 +16,7 @@ extern bool UseMemoryManager; // kept for the session only
 extern bool AppClosing;       // the main window has started closing
 
 extern QString ReportFormsPath; // report templates, with a trailing "/"
-// connection description files (*.udl), trailing "/"; several folders are separated by
-// QDir::listSeparator(), the first that has a database's file wins
-extern QString ConnectionsPath;
+extern QString ConnectionsPath; // connection description files (*.udl), trailing "/"
 extern QString HelpFileName;    // full path of the help file
 extern QString TempFilesPath;
 extern QString LocalDataPath;
@@ -45,9 +43,7 @@ extern QChar ThousandSeparator;
 struct InstallFolders
 {
     QString reportForms; // FR_FORMS beside a "bin" folder, otherwise the program folder
-    // CONNECTIONS beside a "bin" folder, otherwise the program folder; an installed program
-    // has two, the user's first
-    QString connections;
+    QString connections; // CONNECTIONS beside a "bin" folder, otherwise the program folder
     // DOC/korvel.qhc (the help collection) beside a "bin" folder, otherwise in the program
     // folder
     QString helpFile;
@@ -55,10 +51,6 @@ struct InstallFolders
 
 // Every path component "bin" (in any letter case) of programFolder becomes FR_FORMS,
 // CONNECTIONS or DOC; the rest of the path keeps its case. Folders end with "/".
-// An installed program (<prefix>/bin beside <prefix>/share/korvel) takes FR_FORMS and DOC
-// from <prefix>/share/korvel and two connection folders, separated by QDir::listSeparator():
-// the user's own (~/.config/korvel/CONNECTIONS) and the administrator's
-// (/etc/korvel/CONNECTIONS, or <prefix>/etc/... for a prefix other than /usr).
 InstallFolders InstallFoldersFor(const QString &programFolder);
 
 // The start values of every variable (the folders from programFolder), formatting settings
