@@ -12,6 +12,8 @@ class TstAppStartup : public QObject
 private Q_SLOTS:
     void installFolders_data();
     void installFolders();
+    void installedFolders_data();
+    void installedFolders();
     void startParams_data();
     void startParams();
     void initAppVarsGivesStartValues();
@@ -60,6 +62,42 @@ void TstAppStartup::installFolders()
     QTEST(folders.reportForms, "reportForms");
     QTEST(folders.connections, "connections");
     QTEST(folders.helpFile, "helpFile");
+}
+
+void TstAppStartup::installedFolders_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("etc");
+    QTest::newRow("a package's /usr: configuration in /etc") << "root/usr" << "root/etc";
+    QTest::newRow("another prefix: its own etc") << "opt/korvel" << "opt/korvel/etc";
+}
+
+// Installed (bin beside share/korvel): templates and help from share, connections from the
+// user's folder first, then the administrator's.
+void TstAppStartup::installedFolders()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, etc);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(prefix + QStringLiteral("/bin")));
+    QVERIFY(QDir(dir.path()).mkpath(prefix + QStringLiteral("/share/korvel")));
+    const QString root = dir.path() + QLatin1Char('/');
+    QStandardPaths::setTestModeEnabled(true);
+    const QString own =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+
+    const InstallFolders folders = InstallFoldersFor(root + prefix + QStringLiteral("/bin"));
+    QCOMPARE(folders.reportForms, root + prefix + QStringLiteral("/share/korvel/FR_FORMS/"));
+    QCOMPARE(folders.helpFile, root + prefix + QStringLiteral("/share/korvel/DOC/korvel.qhc"));
+    QCOMPARE(folders.connections, own + QStringLiteral("/korvel/CONNECTIONS/") +
+                                      QDir::listSeparator() + root + etc +
+                                      QStringLiteral("/korvel/CONNECTIONS/"));
+    QStandardPaths::setTestModeEnabled(false);
+
+    // Without share/korvel beside it, a bin folder is a staged installation as before.
+    QVERIFY(QDir(root + prefix + QStringLiteral("/share/korvel")).removeRecursively());
+    QCOMPARE(InstallFoldersFor(root + prefix + QStringLiteral("/bin")).reportForms,
+             root + prefix + QStringLiteral("/FR_FORMS/"));
 }
 
 void TstAppStartup::startParams_data()

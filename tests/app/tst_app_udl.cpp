@@ -41,6 +41,7 @@ private Q_SLOTS:
     void dataSource();
     void databaseNamesOfFolder();
     void fileForDatabaseName();
+    void severalFoldersUserFirst();
 };
 
 void TstAppUdl::readsFile_data()
@@ -82,6 +83,15 @@ void TstAppUdl::readsFile_data()
                .toUtf8()
         << "h" << 0 << "d"
         << "sslmode=disable;connect_timeout=5";
+    // "@/" stands for the folder of the file: a certificate handed over beside it.
+    QTest::newRow("certificate files named without a folder lie beside the file")
+        << QStringLiteral("Provider=PostgreSQL;Data Source=10.0.0.5:5432;Initial Catalog=d;"
+                          "Extended Properties=\"sslmode=verify-full;sslrootcert=korvel-root.crt;"
+                          "sslcert=/etc/ssl/c.crt;sslkey=keys/k.key\"")
+               .toUtf8()
+        << "10.0.0.5" << 5432 << "d"
+        << "sslmode=verify-full;sslrootcert=@/korvel-root.crt;sslcert=/etc/ssl/c.crt;"
+           "sslkey=@/keys/k.key";
 }
 
 void TstAppUdl::readsFile()
@@ -98,7 +108,8 @@ void TstAppUdl::readsFile()
     QTEST(params.host, "host");
     QTEST(params.port, "port");
     QTEST(params.database, "database");
-    QTEST(params.options, "options");
+    QFETCH(QString, options);
+    QCOMPARE(params.options, options.replace(QStringLiteral("@/"), dir.path() + QLatin1Char('/')));
 }
 
 void TstAppUdl::refusesFile_data()
@@ -195,6 +206,29 @@ void TstAppUdl::fileForDatabaseName()
              dir.filePath(QStringLiteral("DEMO.udl")));
     QCOMPARE(Udl::fileForDatabase(dir.path(), QStringLiteral("NOSUCH")),
              dir.filePath(QStringLiteral("NOSUCH.udl")));
+}
+
+// An installed program's two folders: the user's own file of a name wins over the
+// administrator's, and every name of both is offered once.
+void TstAppUdl::severalFoldersUserFirst()
+{
+    QTemporaryDir own;
+    QTemporaryDir system;
+    const QByteArray any("Provider=PostgreSQL");
+    writeFile(own.filePath(QStringLiteral("DEMO.udl")), any);
+    writeFile(own.filePath(QStringLiteral("OWN.udl")), any);
+    writeFile(system.filePath(QStringLiteral("DEMO.udl")), any);
+    writeFile(system.filePath(QStringLiteral("FIRM.udl")), any);
+    const QString folders = own.path() + QStringLiteral("/") + QDir::listSeparator() +
+                            system.path() + QStringLiteral("/");
+
+    QCOMPARE(Udl::databaseNames(folders), (QStringList{"DEMO", "FIRM", "OWN"}));
+    QCOMPARE(Udl::fileForDatabase(folders, QStringLiteral("DEMO")),
+             own.filePath(QStringLiteral("DEMO.udl")));
+    QCOMPARE(Udl::fileForDatabase(folders, QStringLiteral("firm")),
+             system.filePath(QStringLiteral("FIRM.udl")));
+    QCOMPARE(Udl::fileForDatabase(folders, QStringLiteral("NOSUCH")),
+             own.filePath(QStringLiteral("NOSUCH.udl")));
 }
 
 QTEST_GUILESS_MAIN(TstAppUdl)

@@ -260,6 +260,32 @@ void TstDataMessages::connectionFailures_data()
     QTest::newRow("host unknown")
         << "could not translate host name \"dbhost\" to address: Name or service not known"
         << "Сервер БД недоступен: он не запущен или нет связи с ним по сети.";
+    // Encryption: the sign-in says which side refused, the library's words go to the log.
+    QTest::newRow("TLS asked of a server without it")
+        << "connection to server at \"127.0.0.1\", port 5432 failed: server does not support "
+           "SSL, but SSL was required"
+        << "Сервер БД не поддерживает шифрование (TLS), а описание соединения требует его. "
+           "Обратитесь к администратору.";
+    QTest::newRow("plain connection to a TLS-only server")
+        << "connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  no pg_hba.conf "
+           "entry for host \"127.0.0.1\", user \"DEMO\", database \"korvel\", no encryption"
+        << "Сервер БД принимает только шифрованные соединения (TLS), а в описании соединения "
+           "шифрование выключено.";
+    QTest::newRow("root certificate of another server")
+        << "connection to server at \"127.0.0.1\", port 5432 failed: SSL error: certificate "
+           "verify failed"
+        << "Сертификат сервера БД не подтверждён корневым сертификатом из описания соединения: "
+           "это чужой сервер или не тот корневой сертификат.";
+    QTest::newRow("certificate for another address")
+        << "connection to server at \"db\" (10.0.0.5), port 5432 failed: server certificate "
+           "for \"10.0.0.6\" does not match host name \"db\""
+        << "Сертификат сервера БД выдан не на тот адрес, что указан в описании соединения.";
+    QTest::newRow("root certificate file missing")
+        << "connection to server at \"db\" (10.0.0.5), port 5432 failed: root certificate file "
+           "\"/etc/korvel/CONNECTIONS/korvel-root.crt\" does not exist\nEither provide the file "
+           "or change sslmode to disable server certificate verification."
+        << "Нет корневого сертификата «/etc/korvel/CONNECTIONS/korvel-root.crt», названного в "
+           "описании соединения, или он не читается.";
 }
 
 void TstDataMessages::connectionFailures()

@@ -16,6 +16,50 @@ QFileInfoList udlFiles(const QString &folder)
                                       QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// The file of a database in one folder; empty when the folder has none.
+QString fileInFolder(const QString &folder, const QString &database)
+{
+    const QFileInfoList files = udlFiles(folder);
+    const QString exact = database + QStringLiteral(".udl");
+    if (QFileInfo(QDir(folder).filePath(exact)).isFile())
+        return QDir(folder).filePath(exact);
+    for (const QFileInfo &info : files) {
+        if (info.fileName().compare(exact, Qt::CaseInsensitive) == 0)
+            return info.absoluteFilePath();
+    }
+    for (const QFileInfo &info : files) {
+        if (databaseNameOf(info.fileName()).compare(database, Qt::CaseInsensitive) == 0)
+            return info.absoluteFilePath();
+    }
+    return {};
+}
+
+// Certificate files named without a folder lie beside the connection file, so that the file
+// and the server's root certificate are handed to a desktop together.
+QString withFilesBeside(const QString &options, const QString &folder)
+{
+    static const QStringList fileKeywords = {
+        QStringLiteral("sslrootcert"), QStringLiteral("sslcert"), QStringLiteral("sslkey"),
+        QStringLiteral("sslcrl")};
+    QStringList result;
+    for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString keyword = option.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+        const QString file = option.section(QLatin1Char('='), 1).trimmed();
+        if (fileKeywords.contains(keyword) && !file.isEmpty() && QDir::isRelativePath(file) &&
+            file != QLatin1String("system"))
+            result << keyword + QLatin1Char('=') + QDir(folder).filePath(file);
+        else
+            result << option;
+    }
+    return result.join(QLatin1Char(';'));
+}
+
+// The folders of a list separated by QDir::listSeparator(); empty parts left out.
+QStringList folderList(const QString &folders)
+{
+    return folders.split(QDir::listSeparator(), Qt::SkipEmptyParts);
+}
+
 // The value of a key in any letter case; empty when missing.
 QString value(const QMap<QString, QString> &properties, const QString &key)
 {
@@ -195,6 +239,7 @@ bool readFile(const QString &fileName, ConnectionParams *params, QString *error)
             *error = QStringLiteral("файл %1: %2").arg(fileName, reason);
         return false;
     }
+    params->options = withFilesBeside(params->options, QFileInfo(fileName).absolutePath());
     return true;
 }
 
@@ -203,33 +248,29 @@ QString databaseNameOf(const QString &fileName)
     return QFileInfo(fileName).fileName().section(QLatin1Char('.'), 0, 0);
 }
 
-QStringList databaseNames(const QString &folder)
+QStringList databaseNames(const QString &folders)
 {
     QStringList names;
-    for (const QFileInfo &info : udlFiles(folder)) {
-        const QString name = databaseNameOf(info.fileName());
-        if (!name.isEmpty() && !names.contains(name))
-            names << name;
+    for (const QString &folder : folderList(folders)) {
+        for (const QFileInfo &info : udlFiles(folder)) {
+            const QString name = databaseNameOf(info.fileName());
+            if (!name.isEmpty() && !names.contains(name))
+                names << name;
+        }
     }
     names.sort(Qt::CaseInsensitive);
     return names;
 }
 
-QString fileForDatabase(const QString &folder, const QString &database)
+QString fileForDatabase(const QString &folders, const QString &database)
 {
-    const QFileInfoList files = udlFiles(folder);
-    const QString exact = database + QStringLiteral(".udl");
-    if (QFileInfo(QDir(folder).filePath(exact)).isFile())
-        return QDir(folder).filePath(exact);
-    for (const QFileInfo &info : files) {
-        if (info.fileName().compare(exact, Qt::CaseInsensitive) == 0)
-            return info.absoluteFilePath();
+    const QStringList list = folderList(folders);
+    for (const QString &folder : list) {
+        const QString file = fileInFolder(folder, database);
+        if (!file.isEmpty())
+            return file;
     }
-    for (const QFileInfo &info : files) {
-        if (databaseNameOf(info.fileName()).compare(database, Qt::CaseInsensitive) == 0)
-            return info.absoluteFilePath();
-    }
-    return QDir(folder).filePath(exact);
+    return QDir(list.value(0)).filePath(database + QStringLiteral(".udl"));
 }
 
 } // namespace Udl

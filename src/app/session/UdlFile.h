@@ -29,19 +29,21 @@ bool toConnectionParams(const QMap<QString, QString> &properties, ConnectionPara
                         QString *error);
 
 // Reads a file: false with the reason (missing, unreadable, no connection string, unknown
-// provider) in *error.
+// provider) in *error. Certificate files of "Extended Properties" (sslrootcert, ...) named
+// without a folder are taken from the file's folder.
 bool readFile(const QString &fileName, ConnectionParams *params, QString *error);
 
 // The database name a file offers: its name up to the first "." ("SALES.OLD.udl" gives
 // "SALES").
 QString databaseNameOf(const QString &fileName);
 
-// The database names of the "*.udl" files of a folder, sorted without regard to case,
-// each once.
-QStringList databaseNames(const QString &folder);
+// The database names of the "*.udl" files of the folders (separated by
+// QDir::listSeparator()), sorted without regard to case, each once.
+QStringList databaseNames(const QString &folders);
 
 // The file of a database name: "<name>.udl" when there is one, otherwise the first file the
-// name was taken from ("SALES" finds "SALES.OLD.udl"); "<name>.udl" when neither exists.
-QString fileForDatabase(const QString &folder, const QString &database);
+// name was taken from ("SALES" finds "SALES.OLD.udl"), in the first of the folders that has
+// one; "<name>.udl" in the first folder when none has.
+QString fileForDatabase(const QString &folders, const QString &database);
 
 } // namespace Udl

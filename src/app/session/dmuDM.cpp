@@ -60,6 +60,11 @@ bool TDM::Login()
     m_loginFailure.clear();
     try {
         const QStringList dataBases = Udl::databaseNames(ConnectionsPath);
+        // Where the connections were looked for: the first thing to check when one is missing.
+        if (m_dmr && !m_dmr->session().errorLogFile().isEmpty())
+            AppendLogLine(QStringLiteral("Окно входа: базы данных [%1] из папок %2")
+                              .arg(dataBases.join(QStringLiteral(", ")), ConnectionsPath),
+                          m_dmr->session().errorLogFile());
         Credentials credentials{LogonUserName, LogonPassword, LogonDataBase};
         if (m_credentialsDialog && m_credentialsDialog(credentials, dataBases)) {
             LogonUserName = credentials.userName;

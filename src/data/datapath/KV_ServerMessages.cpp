@@ -272,6 +272,40 @@ QString RefusalText(TKV_ClientDataSet &dataSet, KvUpdateKind kind, const KvUpdat
     return text.isEmpty() ? QStringLiteral("Сервер не принял изменение") + codeNote(state) : text;
 }
 
+namespace {
+
+// A TLS connection the two sides did not agree on: what the administrator is to check.
+QString tlsFailureText(const QString &message)
+{
+    const QString text = message.toLower();
+    const auto has = [&text](const char *part) { return text.contains(QLatin1String(part)); };
+    if (has("server does not support ssl"))
+        return QStringLiteral("Сервер БД не поддерживает шифрование (TLS), а описание "
+                              "соединения требует его. Обратитесь к администратору.");
+    if (has("no pg_hba.conf entry") && has("no encryption"))
+        return QStringLiteral("Сервер БД принимает только шифрованные соединения (TLS), а в "
+                              "описании соединения шифрование выключено.");
+    const QString rootFile =
+        captured(message, QStringLiteral("root certificate file \"([^\"]+)\""));
+    if (!rootFile.isEmpty())
+        return QStringLiteral("Нет корневого сертификата «%1», названного в описании "
+                              "соединения, или он не читается.")
+            .arg(rootFile);
+    if (has("certificate verify failed"))
+        return QStringLiteral("Сертификат сервера БД не подтверждён корневым сертификатом из "
+                              "описания соединения: это чужой сервер или не тот корневой "
+                              "сертификат.");
+    if (has("does not match host name"))
+        return QStringLiteral("Сертификат сервера БД выдан не на тот адрес, что указан в "
+                              "описании соединения.");
+    if (has("ssl error") || has("ssl syscall error"))
+        return QStringLiteral("Не удалось установить шифрованное соединение (TLS) с сервером "
+                              "БД. Подробности записаны в журнал ошибок.");
+    return {};
+}
+
+} // namespace
+
 QString ConnectionFailureText(const QString &message)
 {
     const QString text = message.toLower();
@@ -283,6 +317,9 @@ QString ConnectionFailureText(const QString &message)
         captured(message, QStringLiteral("database \"([^\"]+)\" does not exist"));
     if (!database.isEmpty())
         return QStringLiteral("На сервере нет базы данных «%1».").arg(database);
+    const QString tls = tlsFailureText(message);
+    if (!tls.isEmpty())
+        return tls;
     if (has("could not connect") || has("connection refused") || has("no such file or directory") ||
         has("could not translate host name") || has("timeout expired") ||
         has("network is unreachable") || has("no route to host") ||

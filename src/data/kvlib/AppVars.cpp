@@ -1,6 +1,8 @@
 #include "AppVars.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 bool DebugMode = false;
 bool SqlMonitorOn = true;
@@ -54,12 +56,40 @@ QString replaceBin(const QString &folder, const QString &replacement)
     return parts.join(QLatin1Char('/'));
 }
 
+// The installed program: <prefix>/bin beside <prefix>/share/korvel (a package puts it in
+// /usr). FR_FORMS and DOC come from <prefix>/share/korvel; ConnectionsPath names two folders
+// separated by QDir::listSeparator(), the user's own (~/.config/korvel/CONNECTIONS) first,
+// then the administrator's (/etc/korvel/CONNECTIONS for /usr, <prefix>/etc/... otherwise).
+bool installedLayout(const QString &folder, InstallFolders *result)
+{
+    const QDir bin(folder);
+    if (bin.dirName() != QLatin1String("bin"))
+        return false;
+    const QString prefix = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("..")));
+    const QString share = prefix + QStringLiteral("/share/korvel/");
+    if (!QFileInfo(share).isDir())
+        return false;
+    const QString etc = prefix.endsWith(QLatin1String("/usr"))
+                            ? prefix.chopped(3) + QStringLiteral("etc")
+                            : prefix + QStringLiteral("/etc");
+    const QString own =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    result->reportForms = share + QStringLiteral("FR_FORMS/");
+    result->helpFile = share + QStringLiteral("DOC/korvel.qhc");
+    // The user's own files first, then the administrator's.
+    result->connections = withTrailingSlash(own + QStringLiteral("/korvel/CONNECTIONS")) +
+                          QDir::listSeparator() + etc + QStringLiteral("/korvel/CONNECTIONS/");
+    return true;
+}
+
 } // namespace
 
 InstallFolders InstallFoldersFor(const QString &programFolder)
 {
     const QString folder = withTrailingSlash(programFolder);
     InstallFolders result;
+    if (installedLayout(folder, &result))
+        return result;
     result.reportForms = replaceBin(folder, QStringLiteral("FR_FORMS"));
     result.connections = replaceBin(folder, QStringLiteral("CONNECTIONS"));
     result.helpFile = replaceBin(folder, QStringLiteral("DOC")) + QStringLiteral("korvel.qhc");
