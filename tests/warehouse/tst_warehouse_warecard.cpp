@@ -188,6 +188,8 @@ private Q_SLOTS:
     void windowColumnsAndActions();
     void zeroFilterHints();
     void groupPanelKeptPerUser();
+    void searchWhileGrouped_data();
+    void searchWhileGrouped();
     void storeFollowsTheWorkingConfiguration();
     void newCardDefaults();
     void chooseTheWare();
@@ -452,7 +454,56 @@ void TstWarehouseWareCard::zeroFilterHints()
         zero->trigger();
         QVERIFY(!zero->isChecked());
         QCOMPARE(zero->toolTip(), QStringLiteral("Показать карточки с нулевыми остатками"));
-        QCOMPARE(w.cards()->RecordCount(), 4);
+        // Hidden are only the empty cards: 3 connectors at 0.10 (sum rounds to 0) stay.
+        const auto listed = [&](int card) {
+            return w.cards()->Locate(QStringLiteral("WARECARD_ID"), key(card));
+        };
+        QVERIFY(listed(1003));
+        QVERIFY(listed(1006));
+        QVERIFY(!listed(1004));
+        action(w, "actClose")->trigger();
+    });
+}
+
+void TstWarehouseWareCard::searchWhileGrouped_data()
+{
+    QTest::addColumn<bool>("panelShown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("card"); // 0: nothing found
+    for (const bool panel : {true, false}) {
+        const char *how = panel ? "panel shown" : "panel hidden";
+        QTest::addRow("%s: start of a name", how) << panel << "Усилитель дом" << qint64(1002);
+        QTest::addRow("%s: mark inside the name", how) << panel << "УД-30" << qint64(1002);
+        QTest::addRow("%s: any letter case", how) << panel << "разъем f" << qint64(1003);
+        QTest::addRow("%s: nothing like it", how) << panel << "Анкер" << qint64(0);
+    }
+}
+
+void TstWarehouseWareCard::searchWhileGrouped()
+{
+    QFETCH(bool, panelShown);
+    QFETCH(QString, typed);
+    QFETCH(qint64, card);
+    pick({}, false, [&](TfrmWareCard &w) {
+        if (!panelShown)
+            action(w, "actGroupPanel")->trigger();
+        TKV_GridGroupModel *groups = w.grid()->groupModel();
+        QVERIFY(groups && groups->grouped()); // grouped whether the panel shows or not
+        // Every group closed: the row found must still come into view.
+        for (int row = groups->rowCount() - 1; row >= 0; --row) {
+            if (groups->isGroupRow(row) && groups->groupLevel(row) == 0)
+                groups->setExpanded(row, false);
+        }
+        QVERIFY(w.cards()->Locate(QStringLiteral("WARECARD_ID"), key(1001)));
+        w.searchBox()->setText(typed);
+        const bool red = w.searchBox()->palette().color(QPalette::Text) == QColor(Qt::red);
+        QCOMPARE(red, card == 0);
+        if (card != 0) {
+            QCOMPARE(w.cards()->FieldValue(QStringLiteral("WARECARD_ID")).toLongLong(), card);
+            const int shown = groups->mapRowFromSource(w.cards()->currentRow());
+            QVERIFY(shown >= 0);
+            QCOMPARE(w.grid()->currentIndex().row(), shown);
+        }
         action(w, "actClose")->trigger();
     });
 }

@@ -287,16 +287,8 @@ void TfrmCFG::showHint(const QString &text)
 
 void TfrmCFG::giveCloseShortcut()
 {
-    // The frame's own close item answers Ctrl+F4 too; "Закрыть" takes it over (two owners
-    // of one shortcut would leave it dead).
-    auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (!frame || !frame->systemMenu())
-        return;
-    for (QAction *item : frame->systemMenu()->actions()) {
-        QList<QKeySequence> keys = item->shortcuts();
-        if (keys.removeAll(m_actClose->shortcut()) > 0)
-            item->setShortcuts(keys);
-    }
+    // The frame's own close item answers Ctrl+F4 too; "Закрыть" takes it over.
+    GiveFrameKeysToWindow(qobject_cast<QMdiSubWindow *>(parentWidget()));
 }
 
 void TfrmCFG::childActivate(int parameter)

@@ -135,7 +135,7 @@ TDocumentView TfrmMonthWorkAct::makeView()
         HeaderField("edtDocNo", "DOCNO", "Док №:", 0, 0, K::Number),
         HeaderField("deActDate", "ACT_DATE", "От:", 0, 1, K::Date),
         HeaderField("dePeriodDate", "PERIOD_DATE", "Период", 0, 2, K::Date),
-        HeaderField("edtConstrObject", "L_ConstrObjectName", "Система.:", 1, 0, K::ReadOnly, 2),
+        HeaderField("edtConstrObject", "L_ConstrObjectName", "Система:", 1, 0, K::ReadOnly, 2),
         ChoiceField("cbxTaxPrc", "TAX_PRC", "% НДС", 1, 2, TaxChoices()),
         LookupField("cbxCustomerComp", "CUSTOMERCOMP_ID", "Заказчик", 2, 0, companies, "COMPANY_ID",
                     "COMPANY_NAME", 16),
