@@ -480,7 +480,7 @@ void TstWarehouseStoreOrderWindow::keysCloseTheActiveWindow()
     QFETCH(QString, className);
     QFETCH(QKeySequence, key);
     m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
     // Two windows open: the key closes the active one only, at the first press.
     KvOpenChildWindow(QStringLiteral("TfrmWareKind") == className ? QStringLiteral("TfrmWareGroup")
                                                                    : QStringLiteral("TfrmWareKind"),
@@ -502,7 +502,7 @@ void TstWarehouseStoreOrderWindow::tabThroughANewOrder()
     TfrmStoreOrder *w = openWindow();
     QVERIFY(w);
     m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
     w->action(daInsert)->trigger();
     QVERIFY(!w->onListPage());
     // Every field in reading order, the store and the note included.

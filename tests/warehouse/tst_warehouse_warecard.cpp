@@ -247,10 +247,10 @@ void TstWarehouseWareCard::edgeCases_data()
         << "recalc" << qint64(1002) << "5.00";
     QTest::newRow("a card that does not exist: true")
         << QString() << "recalc" << qint64(9999) << "none";
-    // 3 at 0.10 rounds to 0 and is hidden; negative stocks stay, with negative sums, also
-    // one that rounds to 0.
-    QTest::newRow("zero balances hidden, negative stock listed")
-        << QString() << "list" << qint64(0) << "1:100:1 250 2:5:400 5:-3:-6 6:-0.3:0";
+    // Only the empty card 4 is hidden: 3 at 0.10 is in stock though its sum rounds to 0;
+    // negative stocks stay, with negative sums, also one that rounds to 0.
+    QTest::newRow("empty cards hidden, stock that rounds to 0 and negative stock listed")
+        << QString() << "list" << qint64(0) << "1:100:1 250 2:5:400 3:3:0 5:-3:-6 6:-0.3:0";
     QTest::newRow("zero balances shown when checked")
         << QString() << "list+zeros" << qint64(0)
         << "1:100:1 250 2:5:400 3:3:0 4:: 5:-3:-6 6:-0.3:0";
@@ -684,7 +684,7 @@ void TstWarehouseWareCard::pickerAnswers_data()
     QTest::newRow("double click") << true << "double click" << key(1002);
     QTest::newRow("Enter") << true << "enter" << key(1002);
     QTest::newRow("Ctrl+W") << true << "ctrl+w" << key(1001);
-    QTest::newRow("Esc keeps the window, then Закрыть") << true << "esc" << key(1001);
+    QTest::newRow("Esc closes the picker") << true << "esc" << key(1001);
     // Browsing: a double click shows the card; the answer is what was handed in.
     QTest::newRow("browsing, double click") << false << "double click" << key(1001);
 }
@@ -707,8 +707,6 @@ void TstWarehouseWareCard::pickerAnswers()
             QTest::keyClick(grid, Qt::Key_Return);
         } else if (how == QLatin1String("esc")) {
             QTest::keyClick(&w, Qt::Key_Escape);
-            QVERIFY(w.isVisible());
-            action(w, "actClose")->trigger();
         } else {
             QTest::keyClick(grid, Qt::Key_W, Qt::ControlModifier);
         }

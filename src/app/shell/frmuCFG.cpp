@@ -5,6 +5,7 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DBControls.h"
 #include "KV_DBNavigator.h"
+#include "KV_FileDialog.h"
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "KV_db.h"
@@ -256,6 +257,7 @@ QLineEdit *TfrmCFG::addFolder(QFormLayout *form, const QString &label, const QSt
         QFileDialog dialog(this, label, edit->text());
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        UseRussianFileDialog(dialog);
         if (Prompts::current().execDialog(&dialog) == QDialog::Accepted &&
             !dialog.selectedFiles().isEmpty())
             edit->setText(dialog.selectedFiles().constFirst());

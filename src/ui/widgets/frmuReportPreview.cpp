@@ -1,5 +1,6 @@
 #include "frmuReportPreview.h"
 
+#include "KV_FileDialog.h"
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "KV_Report.h"
@@ -247,6 +248,7 @@ bool KvReportPreviewView::exportPdf(const QString &fileName)
                            QStringLiteral("Документ PDF (*.pdf)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        UseRussianFileDialog(dialog);
         const QString report = window()->windowTitle().section(QLatin1String(" - "), -1);
         dialog.selectFile(QFileInfo(report).completeBaseName() + QStringLiteral(".pdf"));
         if (Prompts::current().execDialog(&dialog) != QDialog::Accepted ||
