@@ -505,12 +505,14 @@ void TstWarehouseStoreOrderWindow::tabThroughANewOrder()
     QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
     w->action(daInsert)->trigger();
     QVERIFY(!w->onListPage());
-    // Every field in reading order, the store and the note included.
-    QStringList visited;
-    for (int i = 0; i < 7; ++i) {
-        visited << focusedName();
-        if (i < 6)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // Every field in reading order, the store and the note included (Tab steps through the
+    // day, month and year of the date before leaving it).
+    QStringList visited{focusedName()};
+    for (int presses = 0; visited.constLast() != QLatin1String("edtNotice") && presses < 15;
+         ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (focusedName() != visited.constLast())
+            visited << focusedName();
     }
     QCOMPARE(visited, (QStringList{"cbxStoragePlace", "edtStoreOrderNo", "deOrderDate",
                                    "cbxSupplier", "edtRelatedDoc", "cbxCurrency", "edtNotice"}));
