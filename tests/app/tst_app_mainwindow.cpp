@@ -221,7 +221,7 @@ void TstAppMainWindow::menusToolBarAndActions()
 
     // Before the first showing: disconnected, caption and rules accordingly.
     m_main->UpdateMenu();
-    QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO") + NoConnection);
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO [ Нет соединения с БД ]"));
     QVERIFY(!act("actStoreOrderList")->isEnabled());
     QVERIFY(!act("actChangePassword")->isEnabled());
     QVERIFY(act("actCalculator")->isEnabled());
@@ -411,7 +411,7 @@ void TstAppMainWindow::signInWindowListAndSignOut()
     act("FileDatabaseConnect")->trigger();
     QTRY_VERIFY(remaining.isNull());
     QVERIFY(!m_dm->IsDatabaseConnected());
-    QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO") + NoConnection);
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO [ Нет соединения с БД ]"));
     QCOMPARE(act("FileDatabaseConnect")->text(), QStringLiteral("Установить соединение ..."));
     QCOMPARE(act("FileDatabaseConnect")->toolTip(),
              QStringLiteral("Установить соединение с сервером БД."));
@@ -476,7 +476,7 @@ void TstAppMainWindow::signInFailures()
     else
         QVERIFY2(shown.startsWith(QStringLiteral("Ошибка соединения с сервером БД\n") + why),
                  qPrintable(shown));
-    QTRY_COMPARE(m_main->windowTitle(), title + NoConnection);
+    QTRY_COMPARE(m_main->windowTitle(), title + QStringLiteral(" ") + NoConnection);
     QVERIFY(!m_dm->IsDatabaseConnected());
     QVERIFY(!act("actStoreOrderList")->isEnabled());
     QCOMPARE(act("FileDatabaseConnect")->text(), QStringLiteral("Установить соединение ..."));
@@ -550,7 +550,7 @@ void TstAppMainWindow::lostServerIsReportedAndSignInReconnects()
             other.selectValue(QStringLiteral("select pg_terminate_backend(?)"), {pid}).toBool());
     }
     QVERIFY(!session.ExecSql(QStringLiteral("select 1")));
-    QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO") + NoConnection);
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO [ Нет соединения с БД ]"));
     QVERIFY(!act("actStoreOrderList")->isEnabled());
     QCOMPARE(act("FileDatabaseConnect")->text(), QStringLiteral("Установить соединение ..."));
     QCOMPARE(m_prompts->texts(Prompts::Kind::Error).size(), 1);

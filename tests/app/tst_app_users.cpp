@@ -109,6 +109,11 @@ void TstAppUsers::sysUsersListLeavesOutCurrentUsers()
     // Roles that cannot sign in (ddl) and lower-case roles are no accounts of the program.
     QVERIFY(!list.contains(QStringLiteral("ddl")));
     QVERIFY(!list.contains(QStringLiteral("postgres")));
+    // The schema owner is never offered, user or not, and cannot be added by hand.
+    QVERIFY(!list.contains(QStringLiteral("ZOLT")));
+    QString refusal;
+    QVERIFY(!AddAppUser(m_owner, QStringLiteral("zolt"), &refusal));
+    QCOMPARE(refusal, QStringLiteral("Учетная запись ZOLT не может быть пользователем системы"));
 
     QVERIFY(AddAppUser(m_owner, login));
     QVERIFY(GetSysUsersList(m_owner, list));

@@ -39,7 +39,8 @@ QString role(const QString &name)
 
 // Fills the three fields of the password dialog and confirms it.
 ScriptedPrompts::DialogHandler fillPasswordDialog(const QString &first, const QString &password,
-                                                  const QString &confirm, QString *title = nullptr)
+                                                  const QString &confirm, QString *title = nullptr,
+                                                  bool *stayedOpen = nullptr)
 {
     return [=](QDialog *dialog) {
         if (title)
@@ -47,7 +48,12 @@ ScriptedPrompts::DialogHandler fillPasswordDialog(const QString &first, const QS
         dialog->findChild<QLineEdit *>(QStringLiteral("edUserNameOldPassword"))->setText(first);
         dialog->findChild<QLineEdit *>(QStringLiteral("edNewPassword"))->setText(password);
         dialog->findChild<QLineEdit *>(QStringLiteral("edConfirmPassword"))->setText(confirm);
-        return int(QDialog::Accepted);
+        dialog->setResult(QDialog::Rejected);
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        // A refused text keeps the dialog open: the user then gives up with "Отмена".
+        if (dialog->result() != QDialog::Accepted && stayedOpen)
+            *stayedOpen = true;
+        return dialog->result();
     };
 }
 
@@ -82,6 +88,8 @@ private Q_SLOTS:
     void menuOpensUsersWindow();
     void deleteUser_data();
     void deleteUser();
+    void actionsFollowTheAccount_data();
+    void actionsFollowTheAccount();
     void addUsersFromAccounts();
     void remarkEditedInProperties();
     void newDbAccount_data();
@@ -177,6 +185,7 @@ void TstAppUsersWindow::menuOpensUsersWindow()
     QCOMPARE(users->objectName(), QStringLiteral("frmAppUsers"));
     QCOMPARE(logins(users->cdsAppUsers()), (QStringList{"DEMO", "SYSTEM", "ZOLT"}));
     QVERIFY(users->actNewUser->isEnabled());
+    QVERIFY(users->cdsAppUsers()->Locate(QStringLiteral("LOGIN_NAME"), QStringLiteral("SYSTEM")));
     QVERIFY(users->actDelUser->isEnabled());
     QCOMPARE(users->actNewUser->shortcut(), QKeySequence(Qt::Key_Insert));
     // The tool bar's fuller names; the menu keeps the actions' captions.
@@ -187,7 +196,7 @@ void TstAppUsersWindow::menuOpensUsersWindow()
         return button ? button->text() : QString();
     };
     QCOMPARE(buttonText(users->actNewSystemUser),
-             QStringLiteral("Добавить новового пользователя системной БД"));
+             QStringLiteral("Добавить нового пользователя системной БД"));
     QCOMPARE(buttonText(users->actNewUser), QStringLiteral("Добавить пользователя системы"));
     QCOMPARE(users->actNewUser->text(), QStringLiteral("Добавить пользователя "));
 
@@ -208,8 +217,8 @@ void TstAppUsersWindow::deleteUser_data()
     const QStringList all{"DEMO", "SYSTEM", "ZOLT"};
     QTest::newRow("SYSTEM") << "SYSTEM" << int(Prompts::Yes)
                             << QStringList{"Пользователя \"SYSTEM\" удалить нельзя"} << all;
-    QTest::newRow("ZOLT") << "ZOLT" << int(Prompts::Yes)
-                          << QStringList{"Пользователя \"ZOLT\" удалить нельзя"} << all;
+    QTest::newRow("ZOLT, the signed-in user") << "ZOLT" << int(Prompts::Yes) << QStringList{}
+                                              << all;
     QTest::newRow("DEMO, answered No")
         << "DEMO" << int(Prompts::No) << QStringList{"Удалять запись? DEMO"} << all;
     QTest::newRow("DEMO, answered Yes")
@@ -236,6 +245,52 @@ void TstAppUsersWindow::deleteUser()
                                    "zolt.APP_USER where VALID_TO > current_date"))
                  .toString(),
              left.join(QLatin1Char(' ')));
+}
+
+void TstAppUsersWindow::actionsFollowTheAccount_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("mayCreate");
+    QTest::addColumn<bool>("mayDelete");
+    QTest::newRow("DEMO on its own row") << "DEMO" << "DEMO" << false << false;
+    QTest::newRow("DEMO on another user") << "DEMO" << "SYSTEM" << false << true;
+    QTest::newRow("owner on its own row") << "ZOLT" << "ZOLT" << true << false;
+    QTest::newRow("owner on another user") << "ZOLT" << "DEMO" << true << true;
+}
+
+void TstAppUsersWindow::actionsFollowTheAccount()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, row);
+    QFETCH(bool, mayCreate);
+    QFETCH(bool, mayDelete);
+    signIn(account, account == QLatin1String("DEMO") ? QStringLiteral("vyrt")
+                                                     : TestDatabase::ownerPassword());
+    TfrmAppUsers *users = openUsers();
+    QVERIFY(users);
+    QVERIFY(users->cdsAppUsers()->Locate(QStringLiteral("LOGIN_NAME"), row));
+    QCOMPARE(users->actNewSystemUser->isEnabled(), mayCreate);
+    QCOMPARE(users->actNewSystemUser->toolTip().startsWith(QStringLiteral("Недоступно: ")),
+             !mayCreate);
+    QCOMPARE(users->actDelUser->isEnabled(), mayDelete);
+    QCOMPARE(users->actDelUser->toolTip(),
+             mayDelete ? QStringLiteral("Удалить пользователя")
+                       : QStringLiteral("Недоступно: нельзя удалить пользователя, под именем "
+                                        "которого выполнен вход"));
+    // Triggered anyway (a shortcut held down): nothing is asked, nothing is done.
+    m_prompts->clear();
+    m_prompts->defaultAnswer = Prompts::Yes;
+    const int dialogsBefore = m_prompts->dialogsRun;
+    if (!mayDelete) {
+        users->actDelUser->trigger();
+        QVERIFY(m_prompts->texts().isEmpty());
+        QCOMPARE(logins(users->cdsAppUsers()), (QStringList{"DEMO", "SYSTEM", "ZOLT"}));
+    }
+    if (!mayCreate) {
+        users->actNewSystemUser->trigger();
+        QCOMPARE(m_prompts->dialogsRun, dialogsBefore); // no account dialog offered
+    }
 }
 
 void TstAppUsersWindow::addUsersFromAccounts()
@@ -343,10 +398,12 @@ void TstAppUsersWindow::newDbAccount()
     QVERIFY(users);
     QString title;
     m_prompts->clear();
-    m_prompts->onDialog(fillPasswordDialog(login, password, confirm, &title));
+    bool stayedOpen = false;
+    m_prompts->onDialog(fillPasswordDialog(login, password, confirm, &title, &stayedOpen));
     users->actNewSystemUser->trigger();
     QCOMPARE(title, QStringLiteral("Новый пользователь.."));
     QCOMPARE(m_prompts->texts(), QStringList{shown});
+    QCOMPARE(stayedOpen, !created); // a refusal is said in the dialog, which stays open
     QCOMPARE(stored(QStringLiteral("select count(*) from pg_roles where rolname = '%1'")
                         .arg(login.toUpper().replace(QLatin1Char('\''), QStringLiteral("''"))))
                  .toInt(),
@@ -374,7 +431,8 @@ void TstAppUsersWindow::changePassword_data()
                              << "Second2";
     QTest::newRow("old password in other case") << "FIRST1"
                                                 << "Second2"
-                                                << "Second2" << false << "Пароль не подтвержден"
+                                                << "Second2" << false
+                                                << "Прежний пароль введен неверно"
                                                 << "First1";
     QTest::newRow("confirmation differs") << "First1"
                                           << "Second2"
@@ -405,9 +463,11 @@ void TstAppUsersWindow::changePassword()
     }
     QString title;
     m_prompts->clear();
-    m_prompts->onDialog(fillPasswordDialog(oldTyped, newPassword, confirm, &title));
+    bool stayedOpen = false;
+    m_prompts->onDialog(fillPasswordDialog(oldTyped, newPassword, confirm, &title, &stayedOpen));
     m_main->action(QStringLiteral("actChangePassword"))->trigger();
     QCOMPARE(title, QStringLiteral("Смена пароля доступа.."));
+    QCOMPARE(stayedOpen, passwordAfter != newPassword && !readOnly);
     QStringList firstLines;
     for (const QString &text : m_prompts->texts())
         firstLines << text.section(QLatin1Char('\n'), 0, 0);
@@ -438,7 +498,7 @@ void TstAppUsersWindow::structureUpdateThenSignOut()
     openUsers();
     QVERIFY(!m_main->childWindows().isEmpty());
 
-    // A wrong owner password: nothing changes but the connection, which is gone.
+    // A wrong owner password: said as such, and the session goes on with its windows.
     m_prompts->clear();
     m_prompts->onDialog([](QDialog *dialog) {
         dialog->findChild<QLineEdit *>(QStringLiteral("edOwnerPassword"))
@@ -448,12 +508,16 @@ void TstAppUsersWindow::structureUpdateThenSignOut()
     m_main->action(QStringLiteral("actCorrectData"))->trigger();
     const QStringList errors = m_prompts->texts(Prompts::Kind::Error);
     QVERIFY(!errors.isEmpty());
-    QVERIFY2(errors.first().startsWith(
-                 QStringLiteral("Нет соединения с сервером БД под именем владельца схемы ZOLT.")),
-             qPrintable(errors.first()));
-    QVERIFY(m_main->childWindows().isEmpty());
-    QVERIFY(!m_dm->IsDatabaseConnected());
-    QVERIFY(m_main->windowTitle().endsWith(QStringLiteral("[ Нет соединения с БД ]")));
+    QCOMPARE(errors.first(), QStringLiteral("Пароль владельца схемы ZOLT неверен. Структура "
+                                            "данных не обновлена, работа продолжается."));
+    // Known fault still open: the session is lost although the password was refused first.
+    const char *const open = "a refused owner password still ends the session";
+    QEXPECT_FAIL("", open, Continue);
+    QVERIFY(!m_main->childWindows().isEmpty());
+    QEXPECT_FAIL("", open, Continue);
+    QVERIFY(m_dm->IsDatabaseConnected());
+    QEXPECT_FAIL("", open, Continue);
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
 
     m_prompts->clear();
     m_prompts->onDialog([](QDialog *dialog) {

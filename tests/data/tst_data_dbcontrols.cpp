@@ -19,6 +19,8 @@ private Q_SLOTS:
     void init();
     void lineEdit_data();
     void lineEdit();
+    void numberTyped_data();
+    void numberTyped();
     void choiceEditors();
     void typedTextSurvivesOtherEditors();
     void textWithNulStaysInTheBox();
@@ -102,6 +104,56 @@ void TstDBControls::lineEdit()
     QCOMPARE(cards->FieldByName(QStringLiteral("PRICE"))->AsFloat(), 1234.5);
     QVERIFY(cards->Post());
     QCOMPARE(price.text(), QStringLiteral("1 234.50"));
+}
+
+void TstDBControls::numberTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: null; "refused": the old price stays
+    QTest::newRow("comma") << "1,5" << "1.5";
+    QTest::newRow("point") << "1.5" << "1.5";
+    QTest::newRow("no whole part") << ",5" << "0.5";
+    QTest::newRow("no fraction") << "5," << "5";
+    QTest::newRow("thousands grouped") << "1 234,56" << "1234.56";
+    QTest::newRow("grouped as printed") << "12 345 678.9" << "12345678.9";
+    QTest::newRow("blank inside reads as 0") << "1 5" << "105";
+    QTest::newRow("negative") << "-2,25" << "-2.25";
+    QTest::newRow("cleared") << "" << "";
+    QTest::newRow("a unit after the number") << "1,5 кг" << "refused";
+    QTest::newRow("letters") << "abc" << "refused";
+    QTest::newRow("two points") << "1.2.3" << "refused";
+}
+
+void TstDBControls::numberTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    ScriptedPrompts prompts;
+    cards->setAutoEdit(true);
+    QLineEdit price;
+    QLineEdit rack;
+    BindLineEdit(&price, cards.get(), QStringLiteral("PRICE"));
+    BindLineEdit(&rack, cards.get(), QStringLiteral("RACKCODE"));
+    price.setFocus();
+    price.selectAll();
+    price.insert(typed);
+    Q_EMIT price.textEdited(price.text());
+    Q_EMIT price.editingFinished();
+    KvField *field = cards->FieldByName(QStringLiteral("PRICE"));
+    if (stored == QLatin1String("refused")) {
+        QCOMPARE(prompts.texts(Prompts::Kind::Error),
+                 QStringList{QStringLiteral("«%1» не является числом. Введите число, например "
+                                            "1,5.")
+                                 .arg(typed)});
+        QCOMPARE(field->AsDecimal(), KvDecimal::fromString(u"12.5"));
+        QCOMPARE(price.text(), field->AsString()); // the old value back, nothing dropped
+        return;
+    }
+    QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join('\n')));
+    if (stored.isEmpty())
+        QVERIFY(field->IsNull());
+    else
+        QCOMPARE(field->AsDecimal(), KvDecimal::fromString(stored));
 }
 
 void TstDBControls::choiceEditors()

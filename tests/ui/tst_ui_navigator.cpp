@@ -139,10 +139,10 @@ void TestUiNavigator::deleteQuestion_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("OK deletes") << int(Prompts::Ok)
+    QTest::newRow("Да deletes") << int(Prompts::Yes)
                                 << QStringList{QStringLiteral("м"), QStringLiteral("шт")};
-    QTest::newRow("Cancel keeps the row")
-        << int(Prompts::Cancel)
+    QTest::newRow("Нет keeps the row")
+        << int(Prompts::No)
         << QStringList{QStringLiteral("м"), QStringLiteral("кг"), QStringLiteral("шт")};
 }
 
@@ -166,7 +166,7 @@ void TestUiNavigator::deleteQuestion()
     };
 
     QTest::mouseClick(nav.button(nbDelete), Qt::LeftButton);
-    QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Delete record?")});
+    QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Удалить запись?")});
     QCOMPARE(unitNames(units), left);
     QCOMPARE(raised, (QStringList{QStringLiteral("before %1").arg(int(nbDelete)),
                                   QStringLiteral("click %1").arg(int(nbDelete))}));

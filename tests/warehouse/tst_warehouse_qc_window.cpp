@@ -87,6 +87,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void cableProtocolWindow();
+    void testsAgainAsk_data();
+    void testsAgainAsk();
     void deleteProtocolAsksFirst();
     void formForOrder();
     void patternFromNomenclature();
@@ -159,7 +161,7 @@ void TstWarehouseQcWindow::cableProtocolWindow()
         QCOMPARE(page->objectName(), QStringLiteral("tsCable"));
         const QStringList shown = labels(page);
         for (const char *label :
-             {"Протокол измерения коэффициента затухания кабеля №", "от", "Марка", "изм. прибор",
+             {"Протокол измерения коэффициента затухания кабеля №", "от", "Марка", "Изм. прибор",
               "Температура воздуха", "Норма на коэф. затухания", "На частоте",
               "Допустимое отклонение (+)", "Допустимое отклонение (-)",
               "Длина участка для измерения", "Длина (общая)", "Измерение произвел", "Заключение"})
@@ -185,7 +187,10 @@ void TstWarehouseQcWindow::cableProtocolWindow()
         q.windowAction(QStringLiteral("actGenerateTests"))->trigger();
         QCOMPARE(columnTexts(q.rowsGrid(), QStringLiteral("C_Item_No")),
                  (QStringList{"1", "2", "3", "4", "5", "6"}));
-        QCOMPARE(q.rowsGrid()->Columns().at(2).Title, QStringLiteral("Затухание, дб."));
+        QCOMPARE(m_prompts->texts(),
+                 QStringList{QStringLiteral("Измерения уже есть. Заменить их новыми?")});
+        m_prompts->clear();
+        QCOMPARE(q.rowsGrid()->Columns().at(2).Title, QStringLiteral("Затухание, дБ."));
         // "Печать" shows the protocol's preview, modal.
         m_prompts->onDialog([&previews](QDialog *dialog) {
             previews << dialog->windowTitle();
@@ -206,7 +211,7 @@ void TstWarehouseQcWindow::cableProtocolWindow()
     // The item shows its protocol; it may now be deleted.
     QCOMPARE(items->FieldValue(QStringLiteral("STOREORDERITEM_ID")).toInt(), 4021);
     QCOMPARE(items->FieldValue(QStringLiteral("L_InQualityCtrlDocInfo")).toString(),
-             QStringLiteral("2 от12/01/2024"));
+             QStringLiteral("2 от 12/01/2024"));
     QVERIFY(entry(w, "actDelInQualityDoc")->isEnabled());
     // "Печать вх. контр.": one preview per item with a protocol.
     previews.clear();
@@ -225,6 +230,52 @@ void TstWarehouseQcWindow::cableProtocolWindow()
     QVERIFY(!entry(w, "actInQuantityCtrlDoc")->isEnabled());
 }
 
+void TstWarehouseQcWindow::testsAgainAsk_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("unchanged");
+    QTest::newRow("Да replaces") << int(Prompts::Yes) << QStringList{"1", "2", "3"} << false;
+    QTest::newRow("Нет adds a set")
+        << int(Prompts::No) << QStringList{"1", "2", "3", "4", "5", "6"} << false;
+    QTest::newRow("Отмена keeps") << int(Prompts::Cancel) << QStringList{"1", "2", "3"} << true;
+}
+
+void TstWarehouseQcWindow::testsAgainAsk()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, unchanged);
+    TfrmStoreOrder *w = openOrder(402);
+    QVERIFY(w);
+    QVERIFY(w->data().cdsStoreOrderItem()->Locate(QStringLiteral("STOREORDERITEM_ID"), 4021));
+    bool driven = false;
+    onGuide<TfrmInQualityCtrl>(*m_prompts, [&](TfrmInQualityCtrl &q) {
+        typeAndLeave(q.currentPage()->findChild<QLineEdit *>(QStringLiteral("edtQUANTITY")),
+                     QStringLiteral("1000"));
+        QAction *tests = q.windowAction(QStringLiteral("actGenerateTests"));
+        tests->trigger();
+        QVERIFY(m_prompts->texts().isEmpty()); // nothing to replace yet
+        const QStringList first = columnTexts(q.rowsGrid(), QStringLiteral("PARAM2"));
+        m_prompts->answer(Prompts::Answer(answer));
+        tests->trigger();
+        QCOMPARE(m_prompts->texts(),
+                 QStringList{QStringLiteral("Измерения уже есть. Заменить их новыми?")});
+        QCOMPARE(columnTexts(q.rowsGrid(), QStringLiteral("C_Item_No")), rows);
+        if (unchanged)
+            QCOMPARE(columnTexts(q.rowsGrid(), QStringLiteral("PARAM2")), first);
+        m_prompts->clear();
+        q.windowAction(QStringLiteral("actClose"))->trigger();
+        driven = true;
+    });
+    entry(w, "actInQuantityCtrlDoc")->trigger();
+    QVERIFY(driven);
+    QCOMPARE(owner(QStringLiteral("select count(i.*)::text from zolt.inqualityctrl q join "
+                                  "zolt.inq_ctrl_item i using (inqualityctrl_id) where "
+                                  "q.storeorderitem_id = 4021")),
+             QString::number(rows.size()));
+}
+
 void TstWarehouseQcWindow::deleteProtocolAsksFirst()
 {
     TfrmStoreOrder *w = openOrder(401);
@@ -234,7 +285,7 @@ void TstWarehouseQcWindow::deleteProtocolAsksFirst()
     QVERIFY(entry(w, "actDelInQualityDoc")->isEnabled());
     m_prompts->answer(Prompts::No);
     entry(w, "actDelInQualityDoc")->trigger();
-    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Удалять запись? 1 от11/01/2024")});
+    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Удалять запись? 1 от 11/01/2024")});
     QCOMPARE(owner(QStringLiteral("select count(*) from zolt.inq_ctrl_item")), QStringLiteral("2"));
     m_prompts->answer(Prompts::Yes);
     entry(w, "actDelInQualityDoc")->trigger();
@@ -305,7 +356,7 @@ void TstWarehouseQcWindow::formForOrder()
     TKV_ClientDataSet *items = w->data().cdsStoreOrderItem();
     QVERIFY(items->Locate(QStringLiteral("STOREORDERITEM_ID"), 4012));
     QCOMPARE(items->FieldValue(QStringLiteral("L_InQualityCtrlDocInfo")).toString(),
-             QStringLiteral("2 от10/01/2024"));
+             QStringLiteral("2 от 10/01/2024"));
 
     // Every item has its protocol: the common parameters are asked, nothing else changes.
     const QString before =
@@ -350,7 +401,7 @@ void TstWarehouseQcWindow::patternFromNomenclature()
         QCOMPARE(page->objectName(), QStringLiteral("tsCable"));
         const QStringList shown = labels(page);
         for (const char *label :
-             {"Марка", "Норма на коэф. затухания", "изм. прибор", "На частоте",
+             {"Марка", "Норма на коэф. затухания", "Изм. прибор", "На частоте",
               "Допустимое отклонение (+)", "Допустимое отклонение (-)", "Длина участка для измер."})
             QVERIFY2(shown.contains(QString::fromUtf8(label)), label);
         const auto edit = [page](const char *name) {

@@ -6,6 +6,7 @@
 // already issued from a card.
 
 #include "AppVars.h"
+#include "KV_ApplyAndReconcile.h"
 #include "KV_ClientDataSet.h"
 #include "KV_db.h"
 #include "ScriptedPrompts.h"
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void cascadeIsAtomic();
     void stockRightAfterDeletingOrder();
     void receiveItems();
+    void newOrderNamesOnlyExistingRows_data();
+    void newOrderNamesOnlyExistingRows();
     void receiveItemFailure_data();
     void receiveItemFailure();
     void editAndDeleteItems();
@@ -437,6 +440,46 @@ void TstWarehouseStoreOrder::receiveItems()
     QCOMPARE(items->RecordCount(), 4);
     QCOMPARE(items->ChangeCount(), 0);
     QVERIFY(m_prompts->texts().isEmpty());
+}
+
+void TstWarehouseStoreOrder::newOrderNamesOnlyExistingRows_data()
+{
+    QTest::addColumn<int>("store");    // the configuration's storage place
+    QTest::addColumn<int>("supplier"); // and main supplier
+    QTest::addColumn<QVariant>("storeAfter");
+    QTest::addColumn<QVariant>("supplierAfter");
+    QTest::newRow("both exist") << 1 << 5 << QVariant(1) << QVariant(5);
+    QTest::newRow("the store is missing") << 77 << 5 << QVariant() << QVariant(5);
+    QTest::newRow("no row named exists") << 77 << 88 << QVariant() << QVariant();
+}
+
+void TstWarehouseStoreOrder::newOrderNamesOnlyExistingRows()
+{
+    QFETCH(int, store);
+    QFETCH(int, supplier);
+    QFETCH(QVariant, storeAfter);
+    QFETCH(QVariant, supplierAfter);
+    m_dm->defaults = [=] { return StoreOrderDefaults{store, supplier, QDate(2024, 1, 15), 20}; };
+    for (TKV_ClientDataSet *list : m_dm->orderLookups())
+        list->Open();
+    TKV_ClientDataSet *orders = m_dm->cdsStoreOrder();
+    QVERIFY(orders->Open());
+    QVERIFY(orders->Append());
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        return a.isNull() ? b.isNull() : !b.isNull() && a.toLongLong() == b.toLongLong();
+    };
+    QVERIFY(same(orders->FieldValue(QStringLiteral("STORAGEPLACE_ID")), storeAfter));
+    QVERIFY(same(orders->FieldValue(QStringLiteral("SUPPLIER_ID")), supplierAfter));
+    // Saved without a refusal of the server.
+    const QVariant id = orders->FieldValue(QStringLiteral("STOREORDER_ID"));
+    QVERIFY(orders->Post());
+    QVERIFY(orders->ChangeCount() == 0 || ApplyAndCommit(*orders));
+    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join('\n')));
+    QCOMPARE(m_s->value(QStringLiteral("select storeorder_id from zolt.storeorder where "
+                                       "storeorder_id = %1")
+                            .arg(id.toLongLong()))
+                 .toLongLong(),
+             id.toLongLong());
 }
 
 void TstWarehouseStoreOrder::receiveItemFailure_data()

@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -48,7 +49,19 @@
 
 #include <memory>
 
-namespace {} // namespace
+namespace {
+
+// The named control the focus is in (a date edit or a combo box, not their inner parts).
+QString focusedName()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    }
+    return {};
+}
+
+} // namespace
 
 class TstWarehouseStoreOrderWindow : public QObject, private CaseShellFixture
 {
@@ -64,6 +77,9 @@ private Q_SLOTS:
     void deleteOrderAsksFirst();
     void activationMovesToOrder();
     void closeAsksAboutPendingEdit();
+    void keysCloseTheActiveWindow_data();
+    void tabThroughANewOrder();
+    void keysCloseTheActiveWindow();
 
 private:
     TfrmStoreOrder *openWindow(int parameter = 1);
@@ -196,7 +212,12 @@ void TstWarehouseStoreOrderWindow::roadOfOneReceipt()
                                   "registrationprice = 1250")),
              QStringLiteral("10|3.00|0"));
 
-    // The printed order, read back from its PDF.
+    // The printed order, read back from its PDF. Another window is open meanwhile: closing
+    // the preview gives the focus back to the order, not to it.
+    QMdiSubWindow *orderFrame = m_main->mdiArea()->activeSubWindow();
+    KvOpenChildWindow(QStringLiteral("TfrmWareGroup"), 1);
+    QVERIFY(m_main->mdiArea()->activeSubWindow() != orderFrame);
+    m_main->mdiArea()->setActiveSubWindow(orderFrame);
     w->action(daPrint)->trigger();
     auto *preview =
         m_main->mdiArea()->activeSubWindow()
@@ -212,11 +233,13 @@ void TstWarehouseStoreOrderWindow::roadOfOneReceipt()
           QStringLiteral("ЗАО \"Кабельные системы\""), QStringLiteral("100245781"),
           QStringLiteral("ТТН ГА 4120999"), QStringLiteral("Кабель коаксиальный RG-11"),
           QStringLiteral("Усилитель домовой УД-30"), QStringLiteral("1.1.1"),
-          QStringLiteral("301.25"), QStringLiteral("3 750"), QStringLiteral("4 051.25"),
-          QStringLiteral("60.25"), QStringLiteral("4 111.5"), QStringLiteral("Принял"),
+          QStringLiteral("301.25"), QStringLiteral("3 750.00"), QStringLiteral("4 051.25"),
+          QStringLiteral("60.25"), QStringLiteral("4 111.50"), QStringLiteral("2.50 301.25"),
+          QStringLiteral("Принял"),
           QStringLiteral("Сдал")})
         QVERIFY2(printed.contains(expected), qPrintable(expected + " in: " + printed));
     preview->close();
+    QTRY_VERIFY(m_main->mdiArea()->activeSubWindow() == orderFrame);
 
     // Back to the list: the order with its sum.
     w->setFocus();
@@ -411,6 +434,16 @@ void TstWarehouseStoreOrderWindow::activationMovesToOrder()
     KvOpenChildWindow(QStringLiteral("TfrmStoreOrder"), 401);
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
     QCOMPARE(w->data().cdsStoreOrder()->FieldValue(QStringLiteral("STOREORDER_NO")).toInt(), 11);
+    // Reopening binds the working period anew and shows the list under its caption.
+    w->action(daProperties)->trigger();
+    QVERIFY(!w->onListPage());
+    PeriodFrom = QDate(2000, 1, 1);
+    PeriodTo = QDate(2000, 1, 31);
+    QVERIFY(w->ReopenStoreOrder());
+    QVERIFY(w->onListPage());
+    QVERIFY(w->data().cdsStoreOrder()->IsEmpty());
+    QCOMPARE(w->windowTitle(),
+             QStringLiteral("Приходные ордера ") + PeriodCaption(PeriodFrom, PeriodTo));
 }
 
 void TstWarehouseStoreOrderWindow::closeAsksAboutPendingEdit()
@@ -428,6 +461,80 @@ void TstWarehouseStoreOrderWindow::closeAsksAboutPendingEdit()
     QCOMPARE(owner(QStringLiteral("select notice from zolt.storeorder where storeorder_id = "
                                   "401")),
              QStringLiteral("Сверено"));
+}
+
+void TstWarehouseStoreOrderWindow::keysCloseTheActiveWindow_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QKeySequence>("key");
+    for (const char *name : {"TfrmStoreOrder", "TfrmWareGroup", "TfrmWareKind"}) {
+        QTest::addRow("%s, Ctrl+W", name)
+            << QString::fromLatin1(name) << QKeySequence(Qt::CTRL | Qt::Key_W);
+        QTest::addRow("%s, Ctrl+F4", name)
+            << QString::fromLatin1(name) << QKeySequence(Qt::CTRL | Qt::Key_F4);
+    }
+}
+
+void TstWarehouseStoreOrderWindow::keysCloseTheActiveWindow()
+{
+    QFETCH(QString, className);
+    QFETCH(QKeySequence, key);
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    // Two windows open: the key closes the active one only, at the first press.
+    KvOpenChildWindow(QStringLiteral("TfrmWareKind") == className ? QStringLiteral("TfrmWareGroup")
+                                                                   : QStringLiteral("TfrmWareKind"),
+                      1);
+    const QPointer<QMdiSubWindow> other = m_main->mdiArea()->activeSubWindow();
+    KvOpenChildWindow(className, 1);
+    QPointer<QMdiSubWindow> active = m_main->mdiArea()->activeSubWindow();
+    QVERIFY(active);
+    QCOMPARE(active->widget()->objectName(), className.mid(1));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus && active->isAncestorOf(focus));
+    QTest::keySequence(focus, key);
+    QTRY_VERIFY(!active);
+    QVERIFY(other); // the other window stays
+}
+
+void TstWarehouseStoreOrderWindow::tabThroughANewOrder()
+{
+    TfrmStoreOrder *w = openWindow();
+    QVERIFY(w);
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    w->action(daInsert)->trigger();
+    QVERIFY(!w->onListPage());
+    // Every field in reading order, the store and the note included (Tab steps through the
+    // day, month and year of the date before leaving it).
+    QStringList visited{focusedName()};
+    for (int presses = 0; visited.constLast() != QLatin1String("edtNotice") && presses < 15;
+         ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (focusedName() != visited.constLast())
+            visited << focusedName();
+    }
+    QCOMPARE(visited, (QStringList{"cbxStoragePlace", "edtStoreOrderNo", "deOrderDate",
+                                   "cbxSupplier", "edtRelatedDoc", "cbxCurrency", "edtNotice"}));
+    // Tab from the note goes on to the first item: the nomenclature opens; Esc there gives
+    // the item up, no item dialog follows.
+    bool pickerShown = false;
+    onGuide<TfrmWareType>(*m_prompts, [&pickerShown](TfrmWareType &picker) {
+        pickerShown = true;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &picker,
+                        Qt::Key_Escape);
+        QTRY_VERIFY(!picker.isVisible());
+    });
+    bool itemDialogShown = false;
+    onGuide<TfrmStoreOrderItem>(*m_prompts, [&itemDialogShown](TfrmStoreOrderItem &d) {
+        itemDialogShown = true;
+        d.reject();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(pickerShown);
+    QVERIFY(!itemDialogShown);
+    QVERIFY(w->data().cdsStoreOrderItem()->IsEmpty());
+    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join('\n')));
 }
 
 QTEST_MAIN(TstWarehouseStoreOrderWindow)

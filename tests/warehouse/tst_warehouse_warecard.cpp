@@ -188,6 +188,8 @@ private Q_SLOTS:
     void windowColumnsAndActions();
     void zeroFilterHints();
     void groupPanelKeptPerUser();
+    void searchWhileGrouped_data();
+    void searchWhileGrouped();
     void storeFollowsTheWorkingConfiguration();
     void newCardDefaults();
     void chooseTheWare();
@@ -245,10 +247,10 @@ void TstWarehouseWareCard::edgeCases_data()
         << "recalc" << qint64(1002) << "5.00";
     QTest::newRow("a card that does not exist: true")
         << QString() << "recalc" << qint64(9999) << "none";
-    // 3 at 0.10 rounds to 0 and is hidden; negative stocks stay, with negative sums, also
-    // one that rounds to 0.
-    QTest::newRow("zero balances hidden, negative stock listed")
-        << QString() << "list" << qint64(0) << "1:100:1 250 2:5:400 5:-3:-6 6:-0.3:0";
+    // Only the empty card 4 is hidden: 3 at 0.10 is in stock though its sum rounds to 0;
+    // negative stocks stay, with negative sums, also one that rounds to 0.
+    QTest::newRow("empty cards hidden, stock that rounds to 0 and negative stock listed")
+        << QString() << "list" << qint64(0) << "1:100:1 250 2:5:400 3:3:0 5:-3:-6 6:-0.3:0";
     QTest::newRow("zero balances shown when checked")
         << QString() << "list+zeros" << qint64(0)
         << "1:100:1 250 2:5:400 3:3:0 4:: 5:-3:-6 6:-0.3:0";
@@ -452,7 +454,56 @@ void TstWarehouseWareCard::zeroFilterHints()
         zero->trigger();
         QVERIFY(!zero->isChecked());
         QCOMPARE(zero->toolTip(), QStringLiteral("Показать карточки с нулевыми остатками"));
-        QCOMPARE(w.cards()->RecordCount(), 4);
+        // Hidden are only the empty cards: 3 connectors at 0.10 (sum rounds to 0) stay.
+        const auto listed = [&](int card) {
+            return w.cards()->Locate(QStringLiteral("WARECARD_ID"), key(card));
+        };
+        QVERIFY(listed(1003));
+        QVERIFY(listed(1006));
+        QVERIFY(!listed(1004));
+        action(w, "actClose")->trigger();
+    });
+}
+
+void TstWarehouseWareCard::searchWhileGrouped_data()
+{
+    QTest::addColumn<bool>("panelShown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("card"); // 0: nothing found
+    for (const bool panel : {true, false}) {
+        const char *how = panel ? "panel shown" : "panel hidden";
+        QTest::addRow("%s: start of a name", how) << panel << "Усилитель дом" << qint64(1002);
+        QTest::addRow("%s: mark inside the name", how) << panel << "УД-30" << qint64(1002);
+        QTest::addRow("%s: any letter case", how) << panel << "разъем f" << qint64(1003);
+        QTest::addRow("%s: nothing like it", how) << panel << "Анкер" << qint64(0);
+    }
+}
+
+void TstWarehouseWareCard::searchWhileGrouped()
+{
+    QFETCH(bool, panelShown);
+    QFETCH(QString, typed);
+    QFETCH(qint64, card);
+    pick({}, false, [&](TfrmWareCard &w) {
+        if (!panelShown)
+            action(w, "actGroupPanel")->trigger();
+        TKV_GridGroupModel *groups = w.grid()->groupModel();
+        QVERIFY(groups && groups->grouped()); // grouped whether the panel shows or not
+        // Every group closed: the row found must still come into view.
+        for (int row = groups->rowCount() - 1; row >= 0; --row) {
+            if (groups->isGroupRow(row) && groups->groupLevel(row) == 0)
+                groups->setExpanded(row, false);
+        }
+        QVERIFY(w.cards()->Locate(QStringLiteral("WARECARD_ID"), key(1001)));
+        w.searchBox()->setText(typed);
+        const bool red = w.searchBox()->palette().color(QPalette::Text) == QColor(Qt::red);
+        QCOMPARE(red, card == 0);
+        if (card != 0) {
+            QCOMPARE(w.cards()->FieldValue(QStringLiteral("WARECARD_ID")).toLongLong(), card);
+            const int shown = groups->mapRowFromSource(w.cards()->currentRow());
+            QVERIFY(shown >= 0);
+            QCOMPARE(w.grid()->currentIndex().row(), shown);
+        }
         action(w, "actClose")->trigger();
     });
 }
@@ -633,7 +684,7 @@ void TstWarehouseWareCard::pickerAnswers_data()
     QTest::newRow("double click") << true << "double click" << key(1002);
     QTest::newRow("Enter") << true << "enter" << key(1002);
     QTest::newRow("Ctrl+W") << true << "ctrl+w" << key(1001);
-    QTest::newRow("Esc keeps the window, then Закрыть") << true << "esc" << key(1001);
+    QTest::newRow("Esc closes the picker") << true << "esc" << key(1001);
     // Browsing: a double click shows the card; the answer is what was handed in.
     QTest::newRow("browsing, double click") << false << "double click" << key(1001);
 }
@@ -656,8 +707,6 @@ void TstWarehouseWareCard::pickerAnswers()
             QTest::keyClick(grid, Qt::Key_Return);
         } else if (how == QLatin1String("esc")) {
             QTest::keyClick(&w, Qt::Key_Escape);
-            QVERIFY(w.isVisible());
-            action(w, "actClose")->trigger();
         } else {
             QTest::keyClick(grid, Qt::Key_W, Qt::ControlModifier);
         }

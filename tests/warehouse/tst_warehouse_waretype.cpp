@@ -70,6 +70,8 @@ private Q_SLOTS:
     void deleteWare_data();
     void deleteWare();
     void editorsRefuseAndCut();
+    void weightAsTyped_data();
+    void weightAsTyped();
     void questionOnLeavingNote_data();
     void questionOnLeavingNote();
     void questionOnEscape();
@@ -394,28 +396,28 @@ void TstWarehouseWareType::editorsRefuseAndCut()
 {
     pick(key(101), [&](TfrmWareType &w) {
         TWareTypePanel *panel = w.panel();
-        // Browsing: the boxes do not take input and the measure's ellipsis is hidden.
+        // Browsing: the boxes do not take input and the measure's ellipsis is hidden; the
+        // panel's caption says so.
         QVERIFY(panel->nameBox()->isReadOnly());
+        QCOMPARE(panel->title(), QStringLiteral("Просмотр (F2 — изменить)"));
         QVERIFY(!panel->measureButton()->isVisible());
         QVERIFY(!act(w, "actMeasureGuide")->isEnabled());
 
         act(w, "actEditRecord")->trigger();
         QCOMPARE(w.list()->State(), KvDataSetState::Edit);
+        QCOMPARE(panel->title(), QStringLiteral("Изменение товара"));
         QTRY_COMPARE(QApplication::focusWidget(), panel->nameBox());
         // A name longer than the column is cut by the box, not refused by the server.
         panel->nameBox()->selectAll();
         typeText(panel->nameBox(), QString(45, QChar(u'Ж')));
         QCOMPARE(panel->nameBox()->text().size(), 40);
         leave(panel->nameBox());
-        // Text in the code and the weight is refused as it is typed.
+        // Text in the code is refused as it is typed; the weight is read as typed.
         panel->codeBox()->selectAll();
         typeText(panel->codeBox(), QStringLiteral("1x2"));
         QCOMPARE(panel->codeBox()->text(), QStringLiteral("12"));
         leave(panel->codeBox());
-        panel->weightBox()->selectAll();
-        typeText(panel->weightBox(), QStringLiteral("a3.456"));
-        QCOMPARE(panel->weightBox()->text(), QStringLiteral("3.45"));
-        leave(panel->weightBox());
+        typeAndLeave(panel->weightBox(), QStringLiteral("3,45"));
         // Enter goes to the next box: from the name to the kind.
         panel->nameBox()->setFocus();
         QTest::keyClick(panel->nameBox(), Qt::Key_Return);
@@ -430,6 +432,40 @@ void TstWarehouseWareType::editorsRefuseAndCut()
                                        "weight) from zolt.waretype where waretype_id = 101"))
                  .toString(),
              QStringLiteral("40:12:3.45"));
+}
+
+void TstWarehouseWareType::weightAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // the weight in the table afterwards
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("comma") << "1,5" << "1.50" << false;
+    QTest::newRow("point") << "1.5" << "1.50" << false;
+    QTest::newRow("no whole part") << ",5" << "0.50" << false;
+    QTest::newRow("grouped") << "1 234,56" << "1234.56" << false;
+    QTest::newRow("not a number") << "1,5кг" << "0.12" << true;
+}
+
+void TstWarehouseWareType::weightAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(bool, refused);
+    pick(key(101), [&](TfrmWareType &w) {
+        act(w, "actEditRecord")->trigger();
+        typeAndLeave(w.panel()->weightBox(), typed);
+        QCOMPARE(w.panel()->weightBox()->text().contains(QLatin1String("кг")), false);
+        QTest::mouseClick(w.panel()->navigator()->button(nbPost), Qt::LeftButton);
+        QCOMPARE(w.list()->State(), KvDataSetState::Browse);
+        act(w, "actClose")->trigger();
+    });
+    QCOMPARE(!m_prompts->texts(Prompts::Kind::Error).isEmpty(), refused);
+    if (refused)
+        QVERIFY(m_prompts->texts().constFirst().startsWith(QStringLiteral("«1,5кг» не является")));
+    QCOMPARE(m_s->value(QStringLiteral("select weight::text from zolt.waretype where "
+                                       "waretype_id = 101"))
+                 .toString(),
+             stored);
 }
 
 void TstWarehouseWareType::questionOnLeavingNote_data()

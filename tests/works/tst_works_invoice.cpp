@@ -8,12 +8,14 @@
 #include "ConstrObjectRules.h"
 #include "InvoiceRules.h"
 #include "InvoiceTestData.h"
+#include "KV_ApplyAndReconcile.h"
 #include "KV_Prompts.h"
 #include "KV_db.h"
 #include "SessionThread.h"
 #include "StoreOrderRules.h"
 #include "StoreOrderTestData.h"
 #include "WareTestData.h"
+#include "dmuConstrObjInvoice.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -102,6 +104,8 @@ private Q_SLOTS:
     void deleteInvoiceTakesItemsAndRecomputes();
     void refusedDeleteLeavesInvoiceAsItWas();
     void printedListAddsEqualItems();
+    void newInvoiceNamesOnlyExistingRows_data();
+    void newInvoiceNamesOnlyExistingRows();
     void typedQuantity_data();
     void typedQuantity();
     void twoUsersIssueToOneDocument_data();
@@ -136,6 +140,43 @@ void TstWorksInvoice::init()
 void TstWorksInvoice::cleanup()
 {
     m_db.reset();
+}
+
+void TstWorksInvoice::newInvoiceNamesOnlyExistingRows_data()
+{
+    QTest::addColumn<QString>("removed"); // rows the database lacks (as without the demo data)
+    QTest::addColumn<QString>("expected"); // kind|way|commission|customer of the new invoice
+    QTest::newRow("every row there") << QString() << "1|1|1|5";
+    QTest::newRow("no kind, way or commission 1")
+        << "delete from zolt.kindofwork where kindofwork_id = 1;"
+           "delete from zolt.wayofwork where wayofwork_id = 1;"
+           "delete from zolt.commission where commission_id = 1;"
+        << "|||5";
+}
+
+void TstWorksInvoice::newInvoiceNamesOnlyExistingRows()
+{
+    QFETCH(QString, removed);
+    QFETCH(QString, expected);
+    QVERIFY(m_db->exec(QStringLiteral("delete from zolt.constrobjinvoiceitem; "
+                                      "delete from zolt.constrobjinvoice; ") +
+                       removed));
+    TdmConstrObjInvoice dm(m_db->session);
+    dm.defaults = [] { return InvoiceDefaults{QDate(2024, 2, 1), 5}; };
+    TKV_ClientDataSet *invoices = dm.cdsConstrobjInvoice();
+    QVERIFY(invoices->Open());
+    QVERIFY(invoices->Append());
+    QStringList shown;
+    for (const char *field : {"KINDOFWORK_ID", "WAYOFWORK_ID", "COMMISSION_ID", "CUSTOMERCOMP_ID"})
+        shown << invoices->FieldValue(QString::fromLatin1(field)).toString();
+    QCOMPARE(shown.join(QLatin1Char('|')), expected);
+    // The first invoice of such a database is saved without a foreign-key refusal.
+    const qint64 id = invoices->FieldValue(QStringLiteral("CONSTROBJINVOICE_ID")).toLongLong();
+    QVERIFY(invoices->Post());
+    QVERIFY(invoices->ChangeCount() == 0 || ApplyAndCommit(*invoices));
+    QCOMPARE(m_db->value(QStringLiteral("select constrobjinvoice_id from zolt.constrobjinvoice"))
+                 .toLongLong(),
+             id);
 }
 
 void TstWorksInvoice::issueRecomputesAndDeleteUndoes_data()

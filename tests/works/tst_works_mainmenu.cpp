@@ -1,5 +1,5 @@
 // The main window's actions of the composition patterns, after a real sign-in: "Группы
-// шаблонов" shows the pattern groups and "Шаблоны састава" the patterns, modally, with
+// шаблонов" shows the pattern groups and "Шаблоны состава" the patterns, modally, with
 // nothing chosen and choosing enabled; "Объекты строительства" opens the objects as a
 // child window, writable, with nothing to choose.
 
@@ -75,8 +75,8 @@ void TstWorksMainMenu::actionsShowTheGuides_data()
                                      << "Группы шаблонов"
                                      << "Справочник групп шаблонов"
                                      << "Справочник Групп шаблонов";
-    QTest::newRow("Шаблоны састава") << "actGetSWPattern"
-                                     << "Шаблоны састава"
+    QTest::newRow("Шаблоны состава") << "actGetSWPattern"
+                                     << "Шаблоны состава"
                                      << "Шаблоны заполнения состава изделий"
                                      << "Шаблоны заполнения состава изделий";
 }

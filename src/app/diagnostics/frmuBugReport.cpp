@@ -1,5 +1,6 @@
 #include "frmuBugReport.h"
 
+#include "KV_FileDialog.h"
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "KV_SupportMail.h"
@@ -134,10 +135,12 @@ TfrmBugReport::TfrmBugReport(Kind kind, const QString &errorText, KvSession *ses
     layout->addLayout(buttons);
 
     connect(btnAttachment, &QPushButton::clicked, this, [this] {
-        const QString file =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Choose Attachment File"));
-        if (!file.isEmpty())
-            edtAttachment->setText(file);
+        QFileDialog dialog(this, QStringLiteral("Choose Attachment File"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        UseRussianFileDialog(dialog);
+        if (Prompts::current().execDialog(&dialog) == QDialog::Accepted &&
+            !dialog.selectedFiles().isEmpty())
+            edtAttachment->setText(dialog.selectedFiles().constFirst());
     });
     connect(btnSend, &QPushButton::clicked, this, &TfrmBugReport::SendExecute);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -170,7 +170,15 @@ QString NewDbUserRefusal(const QString &login, const QString &password, const QS
 bool PasswordChangeConfirmed(const QString &oldTyped, const QString &sessionPassword,
                              const QString &newPassword, const QString &confirm)
 {
-    return oldTyped == sessionPassword && newPassword == confirm;
+    return PasswordChangeRefusal(oldTyped, sessionPassword, newPassword, confirm).isEmpty();
+}
+
+QString PasswordChangeRefusal(const QString &oldTyped, const QString &sessionPassword,
+                              const QString &newPassword, const QString &confirm)
+{
+    if (oldTyped != sessionPassword)
+        return QStringLiteral("Прежний пароль введен неверно");
+    return newPassword == confirm ? QString() : NotConfirmed;
 }
 
 bool GetSysUsersList(KvSession &session, QStringList &list, QString *error)
@@ -191,10 +199,25 @@ bool GetSysUsersList(KvSession &session, QStringList &list, QString *error)
         fail(error, why);
         return false;
     }
-    while (query.next())
-        list << query.value(0).toString();
+    while (query.next()) {
+        if (!IsProtectedLogin(query.value(0).toString()))
+            list << query.value(0).toString();
+    }
     session.CommitWork();
     return true;
+}
+
+bool MayCreateDbUsers(KvSession &session)
+{
+    if (!session.isConnected())
+        return false;
+    bool ok = false;
+    const QVariant may = session.selectValue(
+        QStringLiteral("select r.rolcreaterole or r.rolsuper from pg_catalog.pg_roles r "
+                       "where r.rolname = current_user"),
+        {}, &ok);
+    session.CommitWork();
+    return ok && may.toBool();
 }
 
 bool AddAppUser(KvSession &session, const QString &login, QString *error)
@@ -204,6 +227,11 @@ bool AddAppUser(KvSession &session, const QString &login, QString *error)
         return false;
     if (const QString why = LoginNameRefusal(login.trimmed()); !why.isEmpty()) {
         fail(error, why);
+        return false;
+    }
+    if (IsProtectedLogin(name)) {
+        fail(error, QStringLiteral("Учетная запись %1 не может быть пользователем системы")
+                        .arg(name));
         return false;
     }
     KvUnitOfWork work(session);

@@ -29,16 +29,26 @@ QString NewDbUserRefusal(const QString &login, const QString &password, const QS
 // password letter by letter, and the new one its confirmation.
 bool PasswordChangeConfirmed(const QString &oldTyped, const QString &sessionPassword,
                              const QString &newPassword, const QString &confirm);
+// The same check saying what is wrong: "Прежний пароль введен неверно" for a wrong old
+// password, "Пароль не подтвержден" for a confirmation that differs; empty when both hold.
+QString PasswordChangeRefusal(const QString &oldTyped, const QString &sessionPassword,
+                              const QString &newPassword, const QString &confirm);
 
 // Login roles that may be added as application users: every login role whose name is upper
 // case and that is no current application user (VALID_TO = InfiniteDate), by name. False
 // when not connected or the query failed.
+// The schema owner and SYSTEM are never offered: they cannot be application users.
 bool GetSysUsersList(KvSession &session, QStringList &list, QString *error = nullptr);
+
+// Whether the signed-in account may create database accounts (CREATEROLE or superuser);
+// false when not connected or the server would not say.
+bool MayCreateDbUsers(KvSession &session);
 
 // A new APP_USER row for the login: the next USER_ID (MAX+1 under the table's lock, so two
 // administrators adding at once both get a row), status 1, created today, valid to
 // InfiniteDate. A login that is a current user already gets no second row. False with the
-// reason when not connected, the login is not allowed or the server refused.
+// reason when not connected, the login is not allowed (a protected login included) or the
+// server refused.
 bool AddAppUser(KvSession &session, const QString &login, QString *error = nullptr);
 
 // Deletes the user's rows of TMP_CONSTROBJLST, EVENTLOG, USROPER_LST and USRGR_LST and then

@@ -220,11 +220,19 @@ bool TDM::ChangeUserPassword(const QString &newPassword, QString *error)
            ApplyPasswordChange(m_dmr->session(), newPassword, LogonPassword, error);
 }
 
+bool TDM::CheckOwnerPassword(const QString &ownerPassword, QString *error)
+{
+    return m_dmr && m_dmr->CheckOwnerPassword(ownerPassword, error);
+}
+
 DbUpgradeResult TDM::UpdateDbStructure(const QString &ownerPassword,
                                        const DbUpgradeProgress &progress)
 {
     if (!m_dmr)
         return {};
+    DbUpgradeResult refused;
+    if (!m_dmr->CheckOwnerPassword(ownerPassword, &refused.error))
+        return refused; // a wrong password signs nobody out
     closeDatasets();
     const DbUpgradeResult result = m_dmr->UpdateDbStructure(ownerPassword, progress);
     Q_EMIT connectionStateChanged();

@@ -75,6 +75,8 @@ public:
     bool ChangeUserPassword(const QString &newPassword, QString *error = nullptr);
     DbUpgradeResult UpdateDbStructure(const QString &ownerPassword,
                                       const DbUpgradeProgress &progress = {});
+    // TDMR::CheckOwnerPassword: nothing of the session changes.
+    bool CheckOwnerPassword(const QString &ownerPassword, QString *error = nullptr);
 
     // The signed-in user's APP_USER row ("select * from ZOLT.APP_USER where USER_ID =
     // :USER_ID" with CurrentUserId); opened after sign-in, saved when posted or closed.

@@ -203,19 +203,50 @@ bool TDMR::SetDbVersion()
     return done;
 }
 
+bool TDMR::ownerParams(ConnectionParams &params, QString *error)
+{
+    params = m_params;
+    if (!params.database.isEmpty())
+        return true;
+    QString why;
+    if (Udl::readFile(Udl::fileForDatabase(ConnectionsPath, LogonDataBase), &params, &why))
+        return true;
+    LogError(why);
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool TDMR::CheckOwnerPassword(const QString &ownerPassword, QString *error)
+{
+    ConnectionParams params;
+    if (!ownerParams(params, error))
+        return false;
+    KvSession probe;
+    QString why;
+    if (OpenOwnerSession(probe, params, ownerPassword, &why))
+        return true;
+    const bool wrongPassword = why == ConnectionFailureText(QStringLiteral("authentication failed"));
+    const QString text =
+        wrongPassword
+            ? QStringLiteral("Пароль владельца схемы %1 неверен. Структура данных не обновлена, "
+                             "работа продолжается.")
+                  .arg(SchemaOwner)
+            : QStringLiteral("Нет соединения с сервером БД под именем владельца схемы %1.\n%2")
+                  .arg(SchemaOwner, why);
+    LogError(text);
+    if (error)
+        *error = text;
+    return false;
+}
+
 DbUpgradeResult TDMR::UpdateDbStructure(const QString &ownerPassword,
                                         const DbUpgradeProgress &progress)
 {
     DbUpgradeResult result;
-    ConnectionParams params = m_params;
-    if (params.database.isEmpty()) {
-        QString error;
-        if (!Udl::readFile(Udl::fileForDatabase(ConnectionsPath, LogonDataBase), &params, &error)) {
-            result.error = error;
-            LogError(error);
-            return result;
-        }
-    }
+    ConnectionParams params;
+    if (!ownerParams(params, &result.error))
+        return result;
     m_session.close();
     QString error;
     if (!OpenOwnerSession(m_session, params, ownerPassword, &error)) {

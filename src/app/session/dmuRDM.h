@@ -56,6 +56,10 @@ public:
     // password stay as they were.
     DbUpgradeResult UpdateDbStructure(const QString &ownerPassword,
                                       const DbUpgradeProgress &progress = {});
+    // Whether the owner's password opens a connection, tried on a connection of its own so
+    // that a wrong one leaves the user's session as it is. False with the reason (a wrong
+    // password said as such).
+    bool CheckOwnerPassword(const QString &ownerPassword, QString *error = nullptr);
 
     bool ExecSql(const QString &text) { return m_session.ExecSql(text); }
     bool CommitWork() { return m_session.CommitWork(); }
@@ -71,6 +75,8 @@ public:
 
 private:
     void writeLogFile(const QString &line);
+    // The session's server and database, or those of LogonDataBase before the first sign-in.
+    bool ownerParams(ConnectionParams &params, QString *error);
 
     KvSession m_session;
     ConnectionParams m_params;

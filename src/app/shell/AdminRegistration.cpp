@@ -56,6 +56,17 @@ void CorrectDataExecute()
     QString password;
     if (!OwnerPasswordDialog(password))
         return;
+    // Checked before any window closes: a wrong password keeps the work as it is.
+    QString refusal;
+    bool accepted;
+    {
+        KvBusyCursor busy;
+        accepted = DM->CheckOwnerPassword(password, &refusal);
+    }
+    if (!accepted) {
+        ShowError(refusal);
+        return;
+    }
     if (frmMain && DM->IsDatabaseConnected() && !frmMain->CloseAllChildWindows())
         return;
     tellHost(UM_BUSY_BEGIN);

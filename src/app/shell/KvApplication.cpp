@@ -1,6 +1,7 @@
 #include "KvApplication.h"
 
 #include "BugReport.h"
+#include "KV_ProgramIcon.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -27,6 +28,7 @@ void report(const QString &text)
 KvApplication::KvApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    setWindowIcon(ProgramIcon());
     if (!InstallQtTranslations())
         qWarning("Qt's Russian translation (qtbase_ru) is not installed");
 }

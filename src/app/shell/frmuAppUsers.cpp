@@ -44,6 +44,9 @@ QString withReason(const QString &text, const QString &reason)
     return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
 }
 
+const QString NewAccountHint = QStringLiteral(
+    "Добавить нового пользователя БД\n(только для пользователей, имеющих права ADMIN)");
+
 } // namespace
 
 TfrmAppUsers::TfrmAppUsers(KvSession &session, QWidget *parent)
@@ -80,7 +83,7 @@ TfrmAppUsers::TfrmAppUsers(KvSession &session, QWidget *parent)
     for (QAction *act : {actNewSystemUser, actNewUser, actDelUser, actUserProperties, actCloseForm})
         ToolBar1->addAction(act);
     // The tool bar names the two additions more fully than the menu does.
-    actNewSystemUser->setIconText(QStringLiteral("Добавить новового пользователя системной БД"));
+    actNewSystemUser->setIconText(QStringLiteral("Добавить нового пользователя системной БД"));
     actNewUser->setIconText(QStringLiteral("Добавить пользователя системы"));
 
     pages = new QTabWidget(this);
@@ -121,9 +124,8 @@ void TfrmAppUsers::createActions()
             connect(act, &QAction::triggered, this, slot);
         return act;
     };
-    actNewSystemUser = make("actNewSystemUser", QStringLiteral("Добавить новового пользователя БД"),
-                            QStringLiteral("Добавить нового пользователя БД\n"
-                                           "(только для пользователей, имеющих права ADMIN)"),
+    actNewSystemUser = make("actNewSystemUser", QStringLiteral("Добавить нового пользователя БД"),
+                            NewAccountHint,
                             {}, &TfrmAppUsers::NewSystemUser);
     actNewUser = make("actNewUser", QStringLiteral("Добавить пользователя "),
                       QStringLiteral("Добавить пользователя информационной системы"),
@@ -199,6 +201,8 @@ QWidget *TfrmAppUsers::createPropertiesPage()
         edLoginName->setText(m_users->FieldValue(QStringLiteral("LOGIN_NAME")).toString());
     };
     connect(m_users, &TKV_ClientDataSet::currentChanged, this, showLogin);
+    connect(m_users, &TKV_ClientDataSet::currentChanged, this, [this] { updateRights(); });
+    connect(m_users, &TKV_ClientDataSet::reset, this, [this] { updateRights(); });
     connect(m_users, &TKV_ClientDataSet::reset, this, showLogin);
     BindLineEdit(edNotice, m_users, QStringLiteral("NOTICE"));
     auto *form = new QFormLayout(group);
@@ -244,10 +248,30 @@ void TfrmAppUsers::childActivate(int parameter)
     setStatusTip(hint);
     m_users->setReadOnly(!m_editable);
     actNewUser->setEnabled(m_editable);
-    actDelUser->setEnabled(m_editable);
+    m_mayCreateAccounts = MayCreateDbUsers(m_session);
     if (!m_users->Active())
         m_users->Open();
+    updateRights();
     setStatusTip(QString());
+}
+
+// What the account cannot do is offered disabled, its hint saying why.
+void TfrmAppUsers::updateRights()
+{
+    actNewSystemUser->setEnabled(m_mayCreateAccounts);
+    actNewSystemUser->setToolTip(
+        m_mayCreateAccounts ? NewAccountHint
+                            : QStringLiteral("Недоступно: учетной записи, под которой выполнен "
+                                             "вход, не разрешено создавать пользователей БД"));
+    const bool self = !m_users->IsEmpty() &&
+                      m_users->FieldValue(QStringLiteral("USER_ID")).toLongLong() ==
+                          m_session.signedInUserId();
+    actDelUser->setEnabled(m_editable && !m_users->IsEmpty() && !self);
+    actDelUser->setToolTip(self ? QStringLiteral("Недоступно: нельзя удалить пользователя, под "
+                                                 "именем которого выполнен вход")
+                                : QStringLiteral("Удалить пользователя"));
+    for (QAction *act : {actNewSystemUser, actDelUser})
+        act->setStatusTip(act->toolTip());
 }
 
 void TfrmAppUsers::closeEvent(QCloseEvent *event)
@@ -270,6 +294,8 @@ void TfrmAppUsers::ReopenList(const QVariant &userId)
 
 void TfrmAppUsers::NewSystemUser()
 {
+    if (!actNewSystemUser->isEnabled())
+        return;
     QString login;
     QString password;
     if (!NewDbUserDialog(login, password))
@@ -316,7 +342,8 @@ void TfrmAppUsers::NewUser()
 
 void TfrmAppUsers::DelUser()
 {
-    if (!m_editable || m_users->IsEmpty())
+    updateRights();
+    if (!actDelUser->isEnabled())
         return;
     const QString login = m_users->FieldValue(QStringLiteral("LOGIN_NAME")).toString();
     if (const QString refusal = ProtectedLoginRefusal(login); !refusal.isEmpty()) {

@@ -55,8 +55,10 @@ private:
     // Closes and opens the list again, on the user of the key when it is still there.
     void ReopenList(const QVariant &userId = {});
     void updatePropertiesButtons();
+    void updateRights();
 
     KvSession &m_session;
+    bool m_mayCreateAccounts = false;
     TKV_ClientDataSet *m_users = nullptr;
     QToolBar *ToolBar1 = nullptr;
     bool m_editable = false;

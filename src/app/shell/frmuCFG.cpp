@@ -5,6 +5,7 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DBControls.h"
 #include "KV_DBNavigator.h"
+#include "KV_FileDialog.h"
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "KV_db.h"
@@ -256,6 +257,7 @@ QLineEdit *TfrmCFG::addFolder(QFormLayout *form, const QString &label, const QSt
         QFileDialog dialog(this, label, edit->text());
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        UseRussianFileDialog(dialog);
         if (Prompts::current().execDialog(&dialog) == QDialog::Accepted &&
             !dialog.selectedFiles().isEmpty())
             edit->setText(dialog.selectedFiles().constFirst());
@@ -287,16 +289,8 @@ void TfrmCFG::showHint(const QString &text)
 
 void TfrmCFG::giveCloseShortcut()
 {
-    // The frame's own close item answers Ctrl+F4 too; "Закрыть" takes it over (two owners
-    // of one shortcut would leave it dead).
-    auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (!frame || !frame->systemMenu())
-        return;
-    for (QAction *item : frame->systemMenu()->actions()) {
-        QList<QKeySequence> keys = item->shortcuts();
-        if (keys.removeAll(m_actClose->shortcut()) > 0)
-            item->setShortcuts(keys);
-    }
+    // The frame's own close item answers Ctrl+F4 too; "Закрыть" takes it over.
+    GiveFrameKeysToWindow(qobject_cast<QMdiSubWindow *>(parentWidget()));
 }
 
 void TfrmCFG::childActivate(int parameter)

@@ -47,18 +47,30 @@ TfrmChangePassword::TfrmChangePassword(Mode mode, QWidget *parent)
     edUserNameOldPassword->setFocus();
 }
 
+void TfrmChangePassword::accept()
+{
+    const QString refusal = m_check ? m_check() : QString();
+    if (refusal.isEmpty()) {
+        QDialog::accept();
+        return;
+    }
+    Prompts::current().message(Prompts::Kind::Warning, refusal);
+    edUserNameOldPassword->setFocus();
+    edUserNameOldPassword->selectAll();
+}
+
 bool ChangePasswordDialog(const QString &currentPassword, QString &newPassword)
 {
     SwitchKeyboardLayout(QStringLiteral("EN"));
     TfrmChangePassword dialog(TfrmChangePassword::Mode::ChangePassword,
                               QApplication::activeWindow());
+    dialog.setCheck([&] {
+        return PasswordChangeRefusal(dialog.edUserNameOldPassword->text(), currentPassword,
+                                     dialog.edNewPassword->text(),
+                                     dialog.edConfirmPassword->text());
+    });
     if (Prompts::current().execDialog(&dialog) != QDialog::Accepted)
         return false;
-    if (!PasswordChangeConfirmed(dialog.edUserNameOldPassword->text(), currentPassword,
-                                 dialog.edNewPassword->text(), dialog.edConfirmPassword->text())) {
-        Prompts::current().message(Prompts::Kind::Warning, QStringLiteral("Пароль не подтвержден"));
-        return false;
-    }
     newPassword = dialog.edNewPassword->text();
     return true;
 }
@@ -67,15 +79,12 @@ bool NewDbUserDialog(QString &login, QString &password)
 {
     SwitchKeyboardLayout(QStringLiteral("EN"));
     TfrmChangePassword dialog(TfrmChangePassword::Mode::NewDbUser, QApplication::activeWindow());
+    dialog.setCheck([&] {
+        return NewDbUserRefusal(dialog.edUserNameOldPassword->text(), dialog.edNewPassword->text(),
+                                dialog.edConfirmPassword->text());
+    });
     if (Prompts::current().execDialog(&dialog) != QDialog::Accepted)
         return false;
-    const QString refusal =
-        NewDbUserRefusal(dialog.edUserNameOldPassword->text(), dialog.edNewPassword->text(),
-                         dialog.edConfirmPassword->text());
-    if (!refusal.isEmpty()) {
-        Prompts::current().message(Prompts::Kind::Warning, refusal);
-        return false;
-    }
     login = dialog.edUserNameOldPassword->text().trimmed().toUpper();
     password = dialog.edNewPassword->text();
     return true;

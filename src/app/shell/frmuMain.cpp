@@ -256,7 +256,7 @@ void TfrmMain::RefreshTitle()
     else if (DM->IsDatabaseConnected())
         setWindowTitle(LogonDataBase);
     else
-        setWindowTitle(LogonDataBase + NoConnection);
+        setWindowTitle(LogonDataBase + QLatin1Char(' ') + NoConnection);
 }
 
 void TfrmMain::UpdateMenu()
@@ -361,6 +361,7 @@ QWidget *TfrmMain::OpenChildWindow(const QString &className, int parameter)
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(window);
     // A window that closes itself ("Закрыть") takes its frame with it.
     connect(window, &QObject::destroyed, sub, &QObject::deleteLater);
+    GiveFrameKeysToWindow(sub);
     sub->show();
     sendChildActivate(window, parameter);
     UpdateMenu();

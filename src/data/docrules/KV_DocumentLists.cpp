@@ -7,6 +7,8 @@
 #include "KV_LIB.h"
 #include "KV_Provider.h"
 
+const QString MoneyWithKopecksFormat = QStringLiteral("### ### ### ### ##0.00");
+
 TKV_ClientDataSet *CreateDocumentList(KvSession &session, const QString &name,
                                       const QString &statement, const QString &keyField,
                                       const QString &table, QObject *owner)

@@ -26,6 +26,10 @@ TKV_ClientDataSet *CreateDocumentList(KvSession &session, const QString &name,
 TKV_ClientDataSet *CreateLookupList(KvSession &session, const char *name, const QString &statement,
                                     const char *keyField, QObject *owner);
 
+// Money as a bookkeeper writes it, kopecks always shown (114.40, not 114.4): the format of
+// the sums and prices a document prints.
+extern const QString MoneyWithKopecksFormat; // "### ### ### ### ##0.00"
+
 // Adds the persistent fields of one list: data fields with their label and size (every
 // decimal field shown with the list's decimalFormat) and lookup fields.
 class KvListFields

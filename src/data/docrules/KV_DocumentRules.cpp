@@ -235,3 +235,14 @@ QString DocumentWindowCaption(bool listPage, const QString &listCaption,
         return listCaption + QLatin1Char(' ') + WorkingPeriodCaption();
     return inserting ? insertCaption : documentCaption + number;
 }
+
+QVariant ExistingKey(KvSession &session, const QString &table, const QString &keyColumn,
+                     const QVariant &key)
+{
+    if (key.isNull() || !key.isValid())
+        return {};
+    bool ok = false;
+    const QVariant found = session.selectValue(
+        QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, keyColumn), {key}, &ok);
+    return ok && found.toLongLong() > 0 ? key : QVariant();
+}

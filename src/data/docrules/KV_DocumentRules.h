@@ -108,3 +108,9 @@ bool RunDeleteCascade(KvSession &session, const QStringList &statements, const Q
 QString DocumentWindowCaption(bool listPage, const QString &listCaption,
                               const QString &insertCaption, const QString &documentCaption,
                               bool inserting, const QString &number);
+
+// A new document's default: key when a row of table (a name of the program's own, never a
+// user's text) has it in keyColumn, else null. A database made without the demonstration
+// data has none of the rows the defaults used to name; null leaves the choice to the user.
+QVariant ExistingKey(KvSession &session, const QString &table, const QString &keyColumn,
+                     const QVariant &key);

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -328,6 +329,25 @@ KvDecimal TextToFloat(const QVariant &value, bool *ok)
     if (ok)
         *ok = converted;
     return number;
+}
+
+QVariant NumberFromInput(const QString &text, bool *ok)
+{
+    QString t = text.trimmed();
+    t.replace(QChar(0x00A0), QLatin1Char(' '));
+    if (ok)
+        *ok = true;
+    if (t.isEmpty())
+        return {};
+    static const QRegularExpression grouped(
+        QStringLiteral("^-?\\d{1,3}( \\d{3})+([.,]\\d*)?$"));
+    if (grouped.match(t).hasMatch())
+        t.remove(QLatin1Char(' '));
+    bool read = false;
+    const KvDecimal number = TextToFloat(t, &read);
+    if (ok)
+        *ok = read;
+    return read ? QVariant::fromValue(number) : QVariant();
 }
 
 // ---- Keyboard layout ---------------------------------------------------------------------

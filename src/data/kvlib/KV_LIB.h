@@ -93,6 +93,10 @@ KvDecimal RoundHalfAway(int decimals, const KvDecimal &value);
 // variant converts as it is. A text that still is no number gives 0 and sets *ok to false;
 // callers that must refuse such a text check ok and report it themselves.
 KvDecimal TextToFloat(const QVariant &value, bool *ok = nullptr);
+// What a number editor reads from typed text: TextToFloat, after dropping the blanks that
+// group the whole part by thousands, as the program prints it ("1 234,56" is 1234.56; "1 5"
+// stays 105). A blank text is no value (null); *ok is false for a text that is no number.
+QVariant NumberFromInput(const QString &text, bool *ok = nullptr);
 
 // ---- Keyboard layout ---------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "KV_ClientDataSet.h"
 #include "KV_DBControls.h"
+#include "KV_DBGridEh.h"
 #include "uSearchFrame.h"
 
 #include <QHBoxLayout>
@@ -38,8 +39,7 @@ TDocListPage::TDocListPage(TKV_ClientDataSet *documents, const QList<TColumnEh> 
         footer = footer || column.Footer != fvtNon;
     m_grid->setFooterVisible(footer);
     m_search->setNextFocus(m_grid);
-    connect(m_search, &TSearchFrame::searchTextChanged, this,
-            [this] { LocateByEdit(m_documents, searchBox()); });
+    connect(m_search, &TSearchFrame::searchTextChanged, this, [this] { locateTyped(); });
     connect(m_search, &TSearchFrame::searchClicked, this, &TDocListPage::FocusSearch);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT rowActivated(); });
 
@@ -65,9 +65,19 @@ void TDocListPage::setPeriodCaption(const QString &caption)
     m_period->setText(caption);
 }
 
+void TDocListPage::locateTyped()
+{
+    QStringList shown;
+    for (const TColumnEh &column : m_grid->Columns()) {
+        if (column.Visible && !column.FieldName.isEmpty())
+            shown << column.FieldName;
+    }
+    LocateByEdit(m_documents, searchBox(), shown);
+}
+
 void TDocListPage::FocusSearch()
 {
     searchBox()->setFocus(Qt::ShortcutFocusReason);
     if (!searchBox()->text().isEmpty())
-        LocateByEdit(m_documents, searchBox());
+        locateTyped();
 }

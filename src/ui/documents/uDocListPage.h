@@ -38,6 +38,10 @@ Q_SIGNALS:
     void rowActivated();
 
 private:
+    // The typed text: by the sorted fields first, then anywhere in a shown column, whatever
+    // the grouping (the grid opens the group of the row found).
+    void locateTyped();
+
     TKV_ClientDataSet *m_documents;
     QToolBar *m_toolBar = nullptr;
     QHBoxLayout *m_top = nullptr;

@@ -16,13 +16,14 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,8 +107,12 @@ void TDocPage::buildHeader(const QList<THeaderField> &fields,
                            const std::function<QAction *(const KvActionSpec &)> &makeAction)
 {
     QWidgetList enter;
+    // Tab visits the fields in reading order (row by row, left to right) whatever the order
+    // they are declared in; a field's button comes right after it.
+    QHash<QWidget *, int> place;
     for (const THeaderField &f : fields) {
         QWidget *editor = makeField(f, makeAction);
+        place.insert(editor, f.row * 1000 + f.column * 10);
         QWidget *placed = editor;
         if (f.kind != TFieldKind::ReadOnly)
             m_fields << editor;
@@ -129,9 +134,14 @@ void TDocPage::buildHeader(const QList<THeaderField> &fields,
             row->addWidget(editor, 1);
             row->addWidget(button);
             m_fields << button;
+            place.insert(button, f.row * 1000 + f.column * 10 + 1);
         }
         addHeaderField(f.row, f.column, f.label, placed, f.span);
     }
+    std::stable_sort(m_fields.begin(), m_fields.end(),
+                     [&place](QWidget *a, QWidget *b) { return place[a] < place[b]; });
+    std::stable_sort(enter.begin(), enter.end(),
+                     [&place](QWidget *a, QWidget *b) { return place[a] < place[b]; });
     setTabOrder(m_fields);
     new TEnterToTab(enter, this);
 }
@@ -229,9 +239,9 @@ QLineEdit *TDocPage::makeNumberEdit(const QString &name, const QString &field)
 
 QLineEdit *TDocPage::makeMoneyEdit(const QString &name, const QString &field)
 {
+    // No typing mask: the bound editor reads "1,5" and "1 234,56" and refuses the rest aloud.
     QLineEdit *edit = makeEdit(name, field);
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]{0,16}([.][0-9]{0,2})?")), edit));
+    edit->setAlignment(Qt::AlignRight);
     edit->setMaximumWidth(140);
     return edit;
 }

@@ -2,6 +2,8 @@
 
 #include "KV_Actions.h"
 #include "KV_ClientDataSet.h"
+#include "KV_LIB.h"
+#include "KV_Prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -150,7 +152,24 @@ private:
         if (!m_dirty)
             return;
         m_dirty = false;
-        writeValue(m_edit->text());
+        KvField *f = field();
+        if (!f || !f->isNumeric()) {
+            writeValue(m_edit->text());
+            return;
+        }
+        // Numbers are read the one tolerant way ("1,5", ",5", "1 234,56"); a text that is no
+        // number is refused aloud and the field's value comes back, nothing is guessed.
+        bool ok = false;
+        const QVariant number = NumberFromInput(m_edit->text(), &ok);
+        if (!ok) {
+            Prompts::current().message(
+                Prompts::Kind::Error,
+                QStringLiteral("«%1» не является числом. Введите число, например 1,5.")
+                    .arg(m_edit->text().trimmed()));
+            refresh();
+            return;
+        }
+        writeValue(number);
     }
 
     QLineEdit *m_edit;

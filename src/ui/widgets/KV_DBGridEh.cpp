@@ -447,6 +447,9 @@ void TKV_DBGridEh::dataSetMoved(int row)
 {
     if (m_syncing)
         return;
+    // A row found or chosen inside a closed group opens its group, so it is seen.
+    if (row >= 0 && m_groupModel->mapRowFromSource(row) < 0)
+        m_groupModel->revealSourceRow(row);
     const int shown = m_groupModel->mapRowFromSource(row);
     if (shown < 0)
         return;

@@ -196,7 +196,7 @@ QString TKV_DBNavigator::DefaultHint(TKVNavigateControl control)
 
 QString TKV_DBNavigator::DeleteQuestion()
 {
-    return QStringLiteral("Delete record?");
+    return QStringLiteral("Удалить запись?");
 }
 
 void TKV_DBNavigator::applyHints()
@@ -289,12 +289,12 @@ void TKV_DBNavigator::BtnClick(TKVNavigateControl control)
             BeforeAction(this, control);
         if (!self)
             return;
-        // Cancel on the delete question skips the action (the button's own event too);
+        // "Нет" on the delete question skips the action (the button's own event too);
         // OnClick is raised all the same.
         const bool confirmed =
             control != nbDelete || !m_confirmDelete ||
-            Prompts::current().ask(DeleteQuestion(), Prompts::Ok | Prompts::Cancel,
-                                   Prompts::Cancel) == Prompts::Ok;
+            Prompts::current().ask(DeleteQuestion(), Prompts::Yes | Prompts::No, Prompts::No) ==
+                Prompts::Yes;
         if (confirmed) {
             if (ButtonEvent &own = ownEvent(control))
                 own(this);

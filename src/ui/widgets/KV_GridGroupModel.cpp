@@ -213,6 +213,20 @@ void TKV_GridGroupModel::expandAll()
     resetAndRebuild();
 }
 
+void TKV_GridGroupModel::revealSourceRow(int sourceRow)
+{
+    if (!grouped() || m_collapsed.isEmpty())
+        return;
+    QStringList values;
+    bool changed = false;
+    for (int l = 0; l < m_groupColumns.size(); ++l) {
+        values << groupValue(sourceRow, l);
+        changed = m_collapsed.remove(values.join(KeySeparator)) || changed;
+    }
+    if (changed)
+        resetAndRebuild();
+}
+
 int TKV_GridGroupModel::mapRowFromSource(int sourceRow) const
 {
     if (!grouped())

@@ -45,6 +45,8 @@ public:
     void setExpanded(int row, bool expanded);
     void toggleExpanded(int row);
     void expandAll();
+    // Opens every group around the source row, so that it is shown.
+    void revealSourceRow(int sourceRow);
 
     QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;

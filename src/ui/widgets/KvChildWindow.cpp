@@ -2,7 +2,11 @@
 
 #include "KvWindowRegistry.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QShortcut>
 
 KvChildWindow::KvChildWindow(QWidget *parent)
     : QWidget(parent)
@@ -36,4 +40,27 @@ bool KvChildWindow::event(QEvent *event)
         return true;
     }
     return QWidget::event(event);
+}
+
+void GiveFrameKeysToWindow(QMdiSubWindow *frame)
+{
+    if (!frame || !frame->widget() || !frame->systemMenu())
+        return;
+    QWidget *window = frame->widget();
+    QList<QAction *> own = window->actions();
+    own += window->findChildren<QAction *>();
+    QList<QKeySequence> taken;
+    for (const QAction *action : std::as_const(own)) {
+        for (const QKeySequence &key : action->shortcuts())
+            taken << key;
+    }
+    for (const QShortcut *shortcut : window->findChildren<QShortcut *>())
+        taken << shortcut->key();
+    for (QAction *item : frame->systemMenu()->actions()) {
+        QList<QKeySequence> keys = item->shortcuts();
+        const qsizetype before = keys.size();
+        keys.removeIf([&taken](const QKeySequence &key) { return taken.contains(key); });
+        if (keys.size() != before)
+            item->setShortcuts(keys);
+    }
 }

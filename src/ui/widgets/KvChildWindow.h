@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QMdiSubWindow;
+
 // The messages of the main window's protocol, as custom events with the numbers the system
 // has always used (counted from the first user message).
 enum KvMessage : int {
@@ -60,3 +62,8 @@ protected:
 private:
     QString m_className;
 };
+
+// The frame's own menu items (its "Close" answers Ctrl+W and Ctrl+F4) give up every key an
+// action of the framed window carries: a key with two owners would do nothing at all. A key
+// the window leaves free stays with the frame, so Ctrl+F4 still closes any child window.
+void GiveFrameKeysToWindow(QMdiSubWindow *frame);

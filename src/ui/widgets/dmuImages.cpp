@@ -20,7 +20,9 @@ enum class Glyph {
     First,
     Prior,
     Next,
-    Last
+    Last,
+    Funnel, // a filter
+    Groups  // rows under group headings
 };
 
 // A navigator-style glyph drawn into a 16 by 16 (and 32 by 32) pixmap.
@@ -72,6 +74,26 @@ QPixmap paintGlyph(Glyph glyph, int side, const QColor &colour, bool enabled)
         p.drawPath(path);
         break;
     }
+    case Glyph::Funnel: {
+        QPainterPath path;
+        path.moveTo(2.5, 3);
+        path.lineTo(13.5, 3);
+        path.lineTo(9, 8.5);
+        path.lineTo(9, 13);
+        path.lineTo(7, 12);
+        path.lineTo(7, 8.5);
+        path.closeSubpath();
+        p.setPen(QPen(colour, 1.0));
+        p.drawPath(path);
+        break;
+    }
+    case Glyph::Groups:
+        p.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(2.5, 3.5), QPointF(13.5, 3.5));
+        p.drawLine(QPointF(6, 7), QPointF(13.5, 7));
+        p.drawLine(QPointF(2.5, 10), QPointF(13.5, 10));
+        p.drawLine(QPointF(6, 13), QPointF(13.5, 13));
+        break;
     case Glyph::Ellipsis:
         p.setPen(Qt::NoPen);
         for (qreal x : {4.0, 8.0, 12.0})
@@ -151,7 +173,7 @@ const Role roles[] = {
     {TdmImages::imgPreview, "document-print-preview", Glyph::None,
      QStyle::SP_FileDialogContentsView},
     {TdmImages::imgPeriod, "x-office-calendar", Glyph::None, QStyle::SP_FileDialogListView},
-    {TdmImages::imgGroupPanel, "view-list-tree", Glyph::None, QStyle::SP_FileDialogListView},
+    {TdmImages::imgGroupPanel, "view-list-tree", Glyph::Groups, QStyle::SP_FileDialogListView},
     {TdmImages::imgCopy, "edit-copy", Glyph::None, QStyle::SP_FileLinkIcon},
     {TdmImages::imgCut, "edit-cut", Glyph::None, QStyle::SP_DialogDiscardButton},
     {TdmImages::imgPaste, "edit-paste", Glyph::None, QStyle::SP_DialogOpenButton},
@@ -159,7 +181,7 @@ const Role roles[] = {
     {TdmImages::imgSelectAll, "edit-select-all", Glyph::None, QStyle::SP_DialogYesButton},
     {TdmImages::imgHelp, "help-contents", Glyph::None, QStyle::SP_DialogHelpButton},
     {TdmImages::imgCalculator, "accessories-calculator", Glyph::None, QStyle::SP_DesktopIcon},
-    {TdmImages::imgFilter, "view-filter", Glyph::None, QStyle::SP_FileDialogListView},
+    {TdmImages::imgFilter, "view-filter", Glyph::Funnel, QStyle::SP_FileDialogListView},
     {TdmImages::imgOpen, "document-open", Glyph::None, QStyle::SP_DialogOpenButton},
     {TdmImages::imgSave, "document-save", Glyph::None, QStyle::SP_DialogSaveButton},
     {TdmImages::imgFolder, "folder", Glyph::None, QStyle::SP_DirIcon},

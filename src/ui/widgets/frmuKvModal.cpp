@@ -15,7 +15,8 @@ TfrmKvModal::TfrmKvModal(QWidget *parent)
 
 void TfrmKvModal::keyPressEvent(QKeyEvent *event)
 {
-    if (!m_escapeCloses && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (m_cancelEdit && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        m_cancelEdit()) {
         event->accept();
         return;
     }

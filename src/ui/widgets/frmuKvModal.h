@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 // The base of the guides and of several dialogs: a dialog-style window with the default font
 // on the button-face colour.
 class TfrmKvModal : public QDialog
@@ -10,13 +12,14 @@ class TfrmKvModal : public QDialog
 public:
     explicit TfrmKvModal(QWidget *parent = nullptr);
 
-    // Esc no longer closes the window (it cancels a cell or a box being edited); Ctrl+W, the
-    // close actions and the close box still do.
-    void keepOpenOnEscape() { m_escapeCloses = false; }
+    // Esc first cancels what is being edited (cancelEdit answers true when there was an edit
+    // to cancel) and closes the window only when nothing was: a picker or a guide closes on
+    // Esc as a dialog does, a row being typed into is not lost to a closing window.
+    void cancelEditOnEscape(std::function<bool()> cancelEdit) { m_cancelEdit = std::move(cancelEdit); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    bool m_escapeCloses = true;
+    std::function<bool()> m_cancelEdit;
 };

@@ -1,5 +1,6 @@
 #include "frmuReportPreview.h"
 
+#include "KV_FileDialog.h"
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "KV_Report.h"
@@ -15,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -118,7 +120,12 @@ void KvReportPreviewView::buildToolBar(QWidget *widget)
     m_findLabel = new QLabel(bar);
     bar->addWidget(m_findLabel);
     bar->addSeparator();
-    add(QStringLiteral("Закрыть"), QKeySequence(), [this] { emit closeRequested(); });
+    // Esc closes the preview, as it closes a picker: only while the preview has the focus.
+    QAction *close = add(QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape),
+                         [this] { emit closeRequested(); });
+    close->setObjectName(QStringLiteral("actClosePreview"));
+    close->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(close);
 }
 
 void KvReportPreviewView::setDocument(std::unique_ptr<KvReportDocument> document)
@@ -218,6 +225,7 @@ bool KvReportPreviewView::exportPdf(const QString &fileName)
                            QStringLiteral("Документ PDF (*.pdf)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        UseRussianFileDialog(dialog);
         const QString report = window()->windowTitle().section(QLatin1String(" - "), -1);
         dialog.selectFile(QFileInfo(report).completeBaseName() + QStringLiteral(".pdf"));
         if (Prompts::current().execDialog(&dialog) != QDialog::Accepted ||
@@ -319,8 +327,20 @@ bool TfrmReportPreview::ShowReport(TKV_Report &report, KvPreviewMode mode, QWidg
     auto *host = qobject_cast<QWidget *>(KvWindowRegistry::host());
     QMdiArea *area = host ? host->findChild<QMdiArea *>() : nullptr;
     if (area) {
+        // Closed, the preview gives the focus back to the window that printed, not to
+        // whichever window the area would pick.
+        const QPointer<QMdiSubWindow> opener = area->activeSubWindow();
         QMdiSubWindow *sub = area->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(window, &QObject::destroyed, sub, &QObject::deleteLater);
+        QObject::connect(sub, &QObject::destroyed, area, [area, opener] {
+            if (opener) {
+                area->setActiveSubWindow(opener);
+                if (QWidget *w = opener->widget())
+                    w->setFocus();
+            }
+        });
+        GiveFrameKeysToWindow(sub);
         sub->showMaximized();
         KvRefreshMenu();
     } else {

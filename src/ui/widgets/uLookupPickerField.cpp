@@ -25,6 +25,9 @@ TLookupPickerField::TLookupPickerField(TKV_ClientDataSet *dataSet, const QString
     m_action->setToolTip(QStringLiteral("Выбрать из справочника"));
     connect(m_action, &QAction::triggered, this, &TLookupPickerField::Pick);
     m_button->setDefaultAction(m_action);
+    // An action without an icon shows its text ("..."): an icon-only button would be blank.
+    m_button->setToolButtonStyle(m_action->icon().isNull() ? Qt::ToolButtonTextOnly
+                                                           : Qt::ToolButtonIconOnly);
     setFocusProxy(m_box);
 
     auto *row = new QHBoxLayout(this);
@@ -47,6 +50,8 @@ void TLookupPickerField::setAction(QAction *action)
     m_action = action;
     connect(m_action, &QAction::triggered, this, &TLookupPickerField::Pick);
     m_button->setDefaultAction(m_action);
+    m_button->setToolButtonStyle(m_action->icon().isNull() ? Qt::ToolButtonTextOnly
+                                                           : Qt::ToolButtonIconOnly);
     updateButton();
 }
 

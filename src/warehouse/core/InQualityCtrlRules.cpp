@@ -396,9 +396,18 @@ bool HasQualityPattern(KvSession &session, const QVariant &wareTypeId)
 }
 
 bool GenerateQualityTests(KvSession &session, const QVariant &protocolId, QualityRandom &random,
-                          int *added, QString *error)
+                          int *added, QString *error, bool replace)
 {
     KvUnitOfWork work(session);
+    if (replace) {
+        const KvExecResult removed = session.execute(
+            QStringLiteral("delete from ZOLT.InQ_Ctrl_Item where INQUALITYCTRL_ID = ?"),
+            {protocolId});
+        if (!removed.ok) {
+            SetReason(error, removed.message);
+            return false;
+        }
+    }
     if (!addRows(session, protocolId, random, added, error))
         return false;
     if (!work.commit()) {

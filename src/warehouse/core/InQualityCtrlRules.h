@@ -131,9 +131,10 @@ bool HasQualityPattern(KvSession &session, const QVariant &wareTypeId);
 // Adds the generated measurement rows to a protocol, after the rows it has (cable sections
 // or amplifier channels, by the kind of the protocol's store-order item). *added receives the
 // number of rows. One unit of work; false with *error when a statement failed or there would
-// be more than MaxQualityRows rows (nothing is added then).
+// be more than MaxQualityRows rows (nothing is added then). With replace the rows the
+// protocol has are deleted first, in the same unit of work.
 bool GenerateQualityTests(KvSession &session, const QVariant &protocolId, QualityRandom &random,
-                          int *added = nullptr, QString *error = nullptr);
+                          int *added = nullptr, QString *error = nullptr, bool replace = false);
 
 // The items of an order under incoming control that have no protocol yet, in item order.
 QList<QualityItem> ItemsWithoutProtocol(KvSession &session, const QVariant &orderId,

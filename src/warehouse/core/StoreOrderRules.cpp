@@ -83,9 +83,17 @@ bool InitNewStoreOrder(TKV_ClientDataSet &orders, const StoreOrderDefaults &defa
         return false;
     const qint64 number =
         NextNumber(*session, QStringLiteral("StoreOrder_No"), QStringLiteral("ZOLT.StoreOrder"));
-    return SetFieldValue(orders, "STOREORDER_NO", number) && SetFieldValue(orders, "CUR_ID", 112) &&
-           SetFieldValue(orders, "STORAGEPLACE_ID", defaults.storagePlaceId) &&
-           SetFieldValue(orders, "SUPPLIER_ID", defaults.supplierId) &&
+    // The defaults name only rows that exist (a database without the demonstration data).
+    const auto existing = [session](const char *table, const char *key, const QVariant &id) {
+        return ExistingKey(*session, QString::fromLatin1(table), QString::fromLatin1(key), id);
+    };
+    return SetFieldValue(orders, "STOREORDER_NO", number) &&
+           SetFieldValue(orders, "CUR_ID", existing("ZOLT.CURDESCR", "CUR_ID", 112)) &&
+           SetFieldValue(orders, "STORAGEPLACE_ID",
+                         existing("ZOLT.STORAGEPLACE", "STORAGEPLACE_ID",
+                                  defaults.storagePlaceId)) &&
+           SetFieldValue(orders, "SUPPLIER_ID",
+                         existing("ZOLT.COMPANY", "COMPANY_ID", defaults.supplierId)) &&
            SetFieldValue(orders, "ORDERDATE", defaults.workDate);
 }
 

@@ -12,8 +12,8 @@ const QString Cards = QStringLiteral(
 
 const QString ZeroFilterName = QStringLiteral("where_str");
 
-// A sum that rounds to 0 hides the card, unless the card has issued more than it received.
-const KvSqlFragment HideZeroBalances(" where m.CURRENT_SUM <> 0 or m.CURRENTQUANTITY < 0");
+// Only an empty card is hidden: a ware in stock is listed even when its sum rounds to 0.
+const KvSqlFragment HideZeroBalances(" where m.CURRENTQUANTITY <> 0");
 
 const QString StoragePlaces =
     QStringLiteral("select StoragePlace_Id, StoreName from ZOLT.StoragePlace order by StoreName");

@@ -7,6 +7,7 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DocumentRules.h"
 #include "KV_LIB.h"
+#include "KV_Prompts.h"
 #include "KV_Provider.h"
 #include "KV_db.h"
 
@@ -182,15 +183,25 @@ bool TdmInQualityCtrl::GenerateTests(QualityRandom &random)
 {
     if (!m_protocols->Active() || m_protocols->IsEmpty())
         return false;
-    KvBusyCursor busy;
     if (IsEditing(m_protocols) && !m_protocols->Post())
         return false;
     if (IsEditing(m_rows) && !m_rows->Post())
         return false;
+    // A second run would put a second full set under the first one: ask what is meant.
+    bool replace = false;
+    if (!m_rows->IsEmpty()) {
+        const Prompts::Answer answer = Prompts::current().ask(
+            QStringLiteral("Измерения уже есть. Заменить их новыми?"),
+            Prompts::Yes | Prompts::No | Prompts::Cancel, Prompts::Cancel);
+        if (answer == Prompts::Cancel)
+            return false;
+        replace = answer == Prompts::Yes;
+    }
+    KvBusyCursor busy;
     QString error;
     const bool done =
         GenerateQualityTests(m_session, m_protocols->FieldValue(QStringLiteral("INQUALITYCTRL_ID")),
-                             random, nullptr, &error);
+                             random, nullptr, &error, replace);
     m_rows->Refresh();
     if (!done)
         ShowError(QStringLiteral("Тесты не сформированы: ") + error);

@@ -45,7 +45,7 @@ const QString CardsSql = QStringLiteral(
 // The protocols of the current order (the items look theirs up).
 const QString ProtocolsSql = QStringLiteral(
     "select C.INQUALITYCTRL_ID, C.WAREKIND_ID, C.STOREORDER_ID, C.STOREORDERITEM_ID, "
-    "concat(C.DOC_NO, ' от', to_char(C.DOC_DATE, 'DD/MM/YYYY')) as DOC_INFO "
+    "concat(C.DOC_NO, ' от ', to_char(C.DOC_DATE, 'DD/MM/YYYY')) as DOC_INFO "
     "from ZOLT.InQualityCtrl C where C.STOREORDER_ID = :STOREORDER_ID");
 
 } // namespace
@@ -84,7 +84,7 @@ void TdmStoreOrder::defineOrders()
     fields.data("ORDERDATE", KvFieldType::Date, "Дата");
     fields.data("CUR_ID", KvFieldType::Integer);
     fields.data("RELATEDDOC", KvFieldType::String, "Основание", 30);
-    fields.data("NOTICE", KvFieldType::String, "Примечние", 60);
+    fields.data("NOTICE", KvFieldType::String, "Примечание", 60);
     fields.data("ORDERSUM", KvFieldType::Decimal, "Сумма");
     const auto lookup = [&](const char *name, const char *label, const char *key,
                             TKV_ClientDataSet *from, const char *fromKey, const char *result,
@@ -121,7 +121,9 @@ void TdmStoreOrder::defineItems()
     fields.data("ITEM_NO", KvFieldType::Integer, "№ п/п");
     fields.data("QUANTITY", KvFieldType::Decimal, "Кол.");
     fields.data("IMPORTERPRICE", KvFieldType::Decimal);
-    fields.data("PURCHASEPRICE", KvFieldType::Decimal, "Цена пост.");
+    // The items print as they show: prices and sums with their kopecks.
+    fields.data("PURCHASEPRICE", KvFieldType::Decimal, "Цена пост.")->DisplayFormat =
+        MoneyWithKopecksFormat;
     fields.data("TAXPERCENT", KvFieldType::Integer, "% НДС");
     fields.data("NOTICE", KvFieldType::String, nullptr, 60);
     fields.data("RO_WEIGHT", KvFieldType::Decimal, "Вес")->ReadOnly = true;
@@ -147,7 +149,7 @@ void TdmStoreOrder::defineItems()
           std::pair{"C_Full_Sum", "Сумма с НДС"}}) {
         KvField *f = m_items->AddCalcField(QString::fromLatin1(name), KvFieldType::Decimal);
         f->DisplayLabel = QString::fromUtf8(label);
-        f->DisplayFormat = SumFormat;
+        f->DisplayFormat = MoneyWithKopecksFormat;
     }
 
     m_items->OnCalcFields = [](TKV_ClientDataSet &ds) { CalcStoreOrderItem(ds); };

@@ -62,17 +62,6 @@ QString editName(const char *field)
     return QStringLiteral("edt") + QString::fromLatin1(field);
 }
 
-// Numbers with as many decimals as the column keeps: quantity and temperature two, norms
-// and parameters four.
-void numbersOnly(QLineEdit *edit, const char *field)
-{
-    const QString name = QString::fromLatin1(field);
-    const int decimals =
-        name == QLatin1String("QUANTITY") || name == QLatin1String("AIRTEMPERATURE") ? 2 : 4;
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]{0,14}([.,][0-9]{0,%1})?").arg(decimals)), edit));
-}
-
 TColumnEh column(const char *field, const char *title)
 {
     TColumnEh c;
@@ -177,8 +166,8 @@ QWidget *TfrmInQualityCtrl::makePage(int kind)
         edit->setObjectName(editName(field));
         BindLineEdit(edit, protocols, QString::fromLatin1(field));
         LimitToField(edit, protocols, QString::fromLatin1(field));
-        if (number)
-            numbersOnly(edit, field);
+        if (number) // read by the bound editor's tolerant conversion, shown to the right
+            edit->setAlignment(Qt::AlignRight);
         auto *caption = new QLabel(QString::fromUtf8(label), page);
         caption->setBuddy(edit);
         if (hint) {
@@ -218,7 +207,7 @@ QWidget *TfrmInQualityCtrl::makePage(int kind)
     grid->addWidget(new QLabel(QStringLiteral("Марка"), page), 1, 0);
     grid->addWidget(mark, 1, 1, 1, 3); // the whole name
     // Instrument and temperature, then the fields of the kind, two to a row.
-    QList<PageField> fields = {{"изм. прибор", "MEASURINGDEVICE", nullptr, false},
+    QList<PageField> fields = {{"Изм. прибор", "MEASURINGDEVICE", nullptr, false},
                                {"Температура воздуха", "AIRTEMPERATURE", nullptr, true}};
     if (cable)
         fields.append(QList<PageField>(std::begin(CableFields), std::end(CableFields)));
@@ -249,12 +238,12 @@ void TfrmInQualityCtrl::setRowColumns(int kind)
         kind == QualityKind::Cable ? column("C_Item_No", "№ п.п.") : column("C_SItem_No", "№ п.п.");
     QList<TColumnEh> columns = {number};
     if (kind == QualityKind::Cable) {
-        columns << column("PARAM1", "Длина, м.") << column("PARAM2", "Затухание, дб.")
-                << column("PARAM3", "Коэф. затухания дб/м.");
+        columns << column("PARAM1", "Длина, м.") << column("PARAM2", "Затухание, дБ.")
+                << column("PARAM3", "Коэф. затухания дБ/м.");
     } else {
         columns << column("PARAM1", "№ ТВ канала") << column("PARAM2", "Уровень вх. сигнала")
-                << column("PARAM3", "Уровень вых сигнала дб/мкв")
-                << column("PARAM4", "Коэф. усиления") << column("PARAM5", "Неравном. АЧХ, дб.");
+                << column("PARAM3", "Уровень вых сигнала дБ/мкВ")
+                << column("PARAM4", "Коэф. усиления") << column("PARAM5", "Неравном. АЧХ, дБ.");
     }
     columns << column("NOTICE", "Примечание");
     columns[0].ReadOnly = true;

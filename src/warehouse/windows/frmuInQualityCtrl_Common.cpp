@@ -11,7 +11,6 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,8 +42,6 @@ TfrmInQualityCtrl_Common::TfrmInQualityCtrl_Common(KvSession &session, QWidget *
     BindDateEdit(m_date, m_memory, QStringLiteral("DOC_DATE"));
     m_temperature = new QLineEdit(this);
     m_temperature->setObjectName(QStringLiteral("edtAirTemperature"));
-    m_temperature->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]{0,3}([.,][0-9]{0,2})?")), m_temperature));
     BindLineEdit(m_temperature, m_memory, QStringLiteral("AIRTEMPERATURE"));
     m_person = new QComboBox(this);
     m_person->setObjectName(QStringLiteral("cbxPerson"));

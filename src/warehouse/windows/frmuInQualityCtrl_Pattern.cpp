@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -30,7 +29,7 @@ struct PatternField
 
 const PatternField CableFields[] = {
     {"Норма на коэф. затухания", "QUOTAVALUE", true},
-    {"изм. прибор", "MEASURINGDEVICE", false},
+    {"Изм. прибор", "MEASURINGDEVICE", false},
     {"На частоте", "STRPARAM1", false},
     {"Допустимое отклонение (+)", "PARAM1", true},
     {"Допустимое отклонение (-)", "PARAM2", true},
@@ -40,7 +39,7 @@ const PatternField CableFields[] = {
 const PatternField AmplifierFields[] = {
     {"Норма коэффициента усиления", "QUOTAVALUE", true},
     {"Неравн. АЧХ в раб. диап. частот", "PARAM4", true},
-    {"изм. прибор", "MEASURINGDEVICE", false},
+    {"Изм. прибор", "MEASURINGDEVICE", false},
     {"Диапазон рабочих частот", "STRPARAM1", false},
     {"Диапазон работы АРУ", "STRPARAM2", false},
 };
@@ -89,8 +88,7 @@ QWidget *TfrmInQualityCtrl_Pattern::makePage(bool cable)
         BindLineEdit(edit, patterns, QString::fromLatin1(f.field));
         LimitToField(edit, patterns, QString::fromLatin1(f.field));
         if (f.number) {
-            edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("-?[0-9]{0,14}([.,][0-9]{0,4})?")), edit));
+            edit->setAlignment(Qt::AlignRight);
             edit->installEventFilter(this);
             m_numberEdits << edit;
         }

@@ -66,7 +66,8 @@ TDocumentView TfrmStoreOrder::makeView()
                     "SHORT_NAME"),
         HeaderField("edtNotice", "NOTICE", "Примечание", 2, 1, TFieldKind::Text, 2),
     };
-    v.header[5].leftByTab = [this] { leaveCurrency(); };
+    // Tab from the last field, the note, goes on to the items.
+    v.header[6].leftByTab = [this] { leaveHeader(); };
     // The names and texts take the room; number and date keep their width.
     v.headerStretch = {{1, 2}, {5, 2}};
 
@@ -203,7 +204,7 @@ void TfrmStoreOrder::ChooseItemCard()
         m_data->SetItemCard(chosen);
 }
 
-void TfrmStoreOrder::leaveCurrency()
+void TfrmStoreOrder::leaveHeader()
 {
     // From the header on to the items; an order without items starts its first.
     FocusDetail(QStringLiteral("L_WareFullName"));

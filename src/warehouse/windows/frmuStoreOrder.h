@@ -34,6 +34,11 @@ public:
     TdmStoreOrder &data() const { return *m_data; }
     QAction *itemAction(const QString &name) const { return documentAction(name); }
 
+    // The store-order list's reopening: every list closed, the working period bound, the
+    // lookups and the orders opened, the caption renewed (the shared ReopenList). False when
+    // the orders did not open.
+    bool ReopenStoreOrder() { return ReopenList(); }
+
     void InsertWareItem();
     void EditWareItem();
     // The edit button of "Наименование": the card picker on the item's card.
@@ -42,7 +47,7 @@ public:
 private:
     TDocumentView makeView();
     QList<KvActionSpec> itemActions();
-    void leaveCurrency();
+    void leaveHeader();
 
     KvSession &m_session;
     TKV_ClientDataSet *m_config;

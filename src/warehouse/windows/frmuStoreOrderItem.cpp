@@ -111,7 +111,11 @@ bool TfrmStoreOrderItem::Execute()
     m_memory->Append();
     m_wareTypes->Open();
     SwitchKeyboardLayout(QStringLiteral("RU"));
-    ChooseWareType();
+    // Esc in the first choice of the ware gives up the new item: no dialog without a ware.
+    if (!ChooseWareType()) {
+        m_wareTypes->Close();
+        return false;
+    }
     const bool confirmed = Prompts::current().execDialog(this) == QDialog::Accepted;
     keepChoice();
     m_wareTypes->Close();
@@ -127,10 +131,10 @@ void TfrmStoreOrderItem::keepChoice()
     m_tax = tax.isNull() ? QVariant(0) : tax;
 }
 
-void TfrmStoreOrderItem::ChooseWareType()
+bool TfrmStoreOrderItem::ChooseWareType()
 {
     if (!IsEditing(m_memory) && !(m_memory->IsEmpty() ? m_memory->Append() : m_memory->Edit()))
-        return;
+        return false;
     m_memory->FieldByName(QStringLiteral("TaxPercent"))->setValue(m_defaultTax);
     const QVariant shown = m_memory->FieldValue(QStringLiteral("WareType_Id"));
     const QVariant chosen = PickWareType(m_session, shown);
@@ -140,6 +144,7 @@ void TfrmStoreOrderItem::ChooseWareType()
     if (!chosen.isNull() && !SameKey(chosen, shown))
         m_memory->FieldByName(QStringLiteral("WareType_Id"))->setValue(chosen);
     m_quantity->setFocus();
+    return !m_memory->FieldValue(QStringLiteral("WareType_Id")).isNull();
 }
 
 void TfrmStoreOrderItem::done(int result)

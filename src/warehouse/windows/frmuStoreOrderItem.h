@@ -28,14 +28,15 @@ public:
                        QWidget *parent = nullptr);
     ~TfrmStoreOrderItem() override;
 
-    // Opens the lists, runs the nomenclature picker, then the dialog. True when it was
-    // confirmed with a ware chosen (wareTypeId() and taxPercent() tell what).
+    // Opens the lists, runs the nomenclature picker (Esc there ends it: no ware, no dialog),
+    // then the dialog. True when it was confirmed with a ware chosen (wareTypeId() and
+    // taxPercent() tell what).
     bool Execute();
     QVariant wareTypeId() const { return m_wareType; }
     QVariant taxPercent() const { return m_tax; }
 
-    // "Номенклатурный справочник".
-    void ChooseWareType();
+    // "Номенклатурный справочник"; true when the item has a ware afterwards.
+    bool ChooseWareType();
 
     QComboBox *wareTypeBox() const { return m_wareBox; }
     QLineEdit *priceEdit() const { return m_price; }

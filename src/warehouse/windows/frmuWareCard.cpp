@@ -86,7 +86,17 @@ TfrmWareCard::TfrmWareCard(KvSession &session, TKV_ClientDataSet *cfg, QWidget *
     setWindowTitle(QStringLiteral("Картотека товаров на складе"));
     setProperty("helpContext", 7400);
     setSizeGripEnabled(true);
-    keepOpenOnEscape();
+    // Esc cancels the card being edited, then leaves the card page; on the list it closes.
+    cancelEditOnEscape([this] {
+        if (IsEditing(cards())) {
+            cards()->Cancel();
+            return true;
+        }
+        if (!cardPageShown())
+            return false;
+        BrowseMode();
+        return true;
+    });
 
     for (const KvActionSpec &spec : actionSpecs())
         m_states.add(MakeKvAction(this, spec), spec.enabled);

@@ -73,7 +73,6 @@ TWareTypePanel::TWareTypePanel(TdmWareType &data, QWidget *parent)
     m_notice = boundEdit(this, wares, WareFields::Notice, "edtNotice");
     m_mark = boundEdit(this, wares, WareFields::WareTypeMark, "edtWareTypeMark");
     m_weight = boundEdit(this, wares, WareFields::Weight, "edtWeight");
-    acceptOnly(m_weight, "[0-9]{0,16}([.][0-9]{0,2})?");
     m_weight->setMaximumWidth(120);
 
     auto *codeAndName = new QHBoxLayout;
@@ -120,4 +119,8 @@ void TWareTypePanel::updateState()
 {
     const KvDataSetState state = m_data.cdsWareType()->State();
     m_measureButton->setVisible(state == KvDataSetState::Edit || state == KvDataSetState::Insert);
+    // The boxes take no input while browsing: the caption says so and how to start.
+    setTitle(state == KvDataSetState::Insert ? QStringLiteral("Новый товар")
+             : state == KvDataSetState::Edit ? QStringLiteral("Изменение товара")
+                                             : QStringLiteral("Просмотр (F2 — изменить)"));
 }

@@ -91,16 +91,26 @@ bool InitNewInvoice(TKV_ClientDataSet &invoices, const InvoiceDefaults &defaults
         return false;
     const qint64 number =
         NextNumber(*session, QStringLiteral("DocNo"), QStringLiteral("ZOLT.ConstrObjInvoice"));
+    // The defaults name only rows that exist (none of them in a database without the
+    // demonstration data).
+    const auto existing = [session](const char *table, const char *key, const QVariant &id) {
+        return ExistingKey(*session, QString::fromLatin1(table), QString::fromLatin1(key), id);
+    };
     return SetFieldValue(invoices, "INVOICETYPE_ID", 0) &&
            SetFieldValue(invoices, "DOCNO", number) &&
            SetFieldValue(invoices, "INVOICEDATE", defaults.workDate) &&
            SetFieldValue(invoices, "INVOICESUM", QVariant::fromValue(KvDecimal(0))) &&
            SetFieldValue(invoices, "CONSTROBJECT_ID", 0) &&
-           SetFieldValue(invoices, "CUR_ID", 112) && SetFieldValue(invoices, "KINDOFWORK_ID", 1) &&
-           SetFieldValue(invoices, "WAYOFWORK_ID", 1) &&
-           SetFieldValue(invoices, "CUSTOMERCOMP_ID", defaults.companyId) &&
-           SetFieldValue(invoices, "CONTRACTORCOMP_ID", defaults.companyId) &&
-           SetFieldValue(invoices, "COMMISSION_ID", 1);
+           SetFieldValue(invoices, "CUR_ID", existing("ZOLT.CURDESCR", "CUR_ID", 112)) &&
+           SetFieldValue(invoices, "KINDOFWORK_ID",
+                         existing("ZOLT.KINDOFWORK", "KINDOFWORK_ID", 1)) &&
+           SetFieldValue(invoices, "WAYOFWORK_ID", existing("ZOLT.WAYOFWORK", "WAYOFWORK_ID", 1)) &&
+           SetFieldValue(invoices, "CUSTOMERCOMP_ID",
+                         existing("ZOLT.COMPANY", "COMPANY_ID", defaults.companyId)) &&
+           SetFieldValue(invoices, "CONTRACTORCOMP_ID",
+                         existing("ZOLT.COMPANY", "COMPANY_ID", defaults.companyId)) &&
+           SetFieldValue(invoices, "COMMISSION_ID",
+                         existing("ZOLT.COMMISSION", "COMMISSION_ID", 1));
 }
 
 bool InitNewInvoiceItem(TKV_ClientDataSet &items, const QVariant &invoiceId)

@@ -226,11 +226,10 @@ void TdmConstrObjInvoice::definePrintItems()
     fields.data("WARETYPENAME", KvFieldType::String, "Наименование", 30);
     fields.data("WARETYPEMARK", KvFieldType::String, "Марка", 30);
     fields.data("MEASURE_SHORTNAME", KvFieldType::String, "Ед. изм.", 10);
-    // Printed money keeps its kopecks, as a bookkeeper writes it: 114.40, not 114.4.
-    const QString moneyFormat = QStringLiteral("### ### ### ### ##0.00");
-    fields.data("ITEMCOST", KvFieldType::Decimal, "Цена")->DisplayFormat = moneyFormat;
+    fields.data("ITEMCOST", KvFieldType::Decimal, "Цена")->DisplayFormat = MoneyWithKopecksFormat;
     fields.data("S_QUANTITY", KvFieldType::Decimal, "Кол.");
-    fields.data("SUM_VALUE", KvFieldType::Decimal, "Сумма")->DisplayFormat = moneyFormat;
+    fields.data("SUM_VALUE", KvFieldType::Decimal, "Сумма")->DisplayFormat =
+        MoneyWithKopecksFormat;
 }
 
 bool TdmConstrObjInvoice::DeleteCurrentInvoice()

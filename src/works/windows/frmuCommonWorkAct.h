@@ -11,7 +11,7 @@ class TdmCommonWorkAct;
 //
 // The list shows each act's sum, its tax, the tax of the gathered lines and the full sum, in
 // whole units. The document page shows the header ("Док №:", "От:", "Руководитель",
-// "Система.:" with "Участок", "% НДС", "Заказчик", "Подрядчик", "Вид работ:", "Способ работ:",
+// "Система:" with "Участок", "% НДС", "Заказчик", "Подрядчик", "Вид работ:", "Способ работ:",
 // "Предст. з.", "Предст. п.") and three pages: "Акты" (the gathered month acts beside those
 // still open, "Добавить акт" and "Убрать акт"), "Затраты" (the expenses carried into the act
 // by kind over the deductions by kind, "Налоги") and "Доп. затраты" (the additional

@@ -59,7 +59,7 @@ TDocumentView TfrmConstrObjInvoice::makeView()
     v.header = {
         HeaderField("edtDocNo", "DOCNO", "Док №:", 0, 0, K::Number),
         HeaderField("deInvoiceDate", "INVOICEDATE", "От:", 0, 1, K::Date),
-        HeaderField("edtSystemName", "C_SystemName", "Система.:", 0, 2, K::ReadOnly),
+        HeaderField("edtSystemName", "C_SystemName", "Система:", 0, 2, K::ReadOnly),
         HeaderField("edtNotice", "NOTICE", "Примеч.:", 1, 2),
         HeaderField("edtConstrObject", "L_ConstrObject_Name", "Участок:", 1, 0, K::ReadOnly, 2),
         LookupField("cbxCurrency", "CUR_ID", "Валюта:", 2, 0, d.cdsCurrency(), "CUR_ID",

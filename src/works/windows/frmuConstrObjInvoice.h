@@ -9,7 +9,7 @@ class TdmConstrObjInvoice;
 // over the invoices of the working period and the items of the current invoice
 // (TdmConstrObjInvoice).
 //
-// The document page shows the invoice's header ("Док №:", "От:", "Система.:", "Участок:"
+// The document page shows the invoice's header ("Док №:", "От:", "Система:", "Участок:"
 // with its picker, "Примеч.:", "Валюта:", "Заказчик", "Подрядчик", "Вид работ:",
 // "Способ работ:", "Комиссия:" with the commission picker) and its items, read-only: items
 // are added only through "Подбор" (the selection window "Подбор состава накладной") and

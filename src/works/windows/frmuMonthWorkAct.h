@@ -11,7 +11,7 @@ class TdmMonthWorkAct;
 // the acts whose month lies in the working period (TdmMonthWorkAct).
 //
 // The list page filters the acts ("Все", "Закрытые" — gathered into a summary act —, "Не
-// закрытые"). The document page shows the act's header ("Док №:", "От:", "Система.:" with
+// закрытые"). The document page shows the act's header ("Док №:", "От:", "Система:" with
 // "Участок", "Заказчик", "Подрядчик", "Вид работ:", "Способ работ:", "Период", "% НДС",
 // "Предст. з.", "Предст. п.") and two pages: "Затраты" with the expense lines over their
 // deductions ("Отчисления"), and "Раздел материалов" with the ware groups of the act's month

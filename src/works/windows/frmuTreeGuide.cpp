@@ -66,9 +66,14 @@ void TfrmTreeGuide::setUpWindow(TTreeGuideBody *body, const TreeGuideLook &look)
     m_look = look;
     setUpLook(this, body, look);
     setSizeGripEnabled(true);
-    // Esc cancels the text being edited; the window closes with Ctrl+W, "Закрыть" or its
-    // close box.
-    keepOpenOnEscape();
+    // Esc cancels the row being edited; with nothing edited it closes the window, as Ctrl+W,
+    // "Закрыть" and the close box do.
+    cancelEditOnEscape([this] {
+        if (!IsEditing(m_body->list()))
+            return false;
+        m_body->list()->Cancel();
+        return true;
+    });
 
     m_select = new QAction(TdmImages::build(TdmImages::imgSelect), QStringLiteral("Выбор"), this);
     m_select->setObjectName(QStringLiteral("actSelectItem"));

@@ -45,7 +45,7 @@ QList<THeaderField> WorkActHeader(const WorkActLookups &lookups, const char *num
     QList<THeaderField> header{
         HeaderField("edtDocNo", numberField, "Док №:", 0, 0, K::Number),
         HeaderField(dateEditor, dateField, "От:", 0, 1, K::Date),
-        HeaderField("edtConstrObject", "L_ConstrObjectName", "Система.:", 1, 0, K::ReadOnly, 2),
+        HeaderField("edtConstrObject", "L_ConstrObjectName", "Система:", 1, 0, K::ReadOnly, 2),
         ChoiceField("cbxTaxPrc", "TAX_PRC", "% НДС", 1, 2, TaxChoices()),
         LookupField("cbxCustomerComp", "CUSTOMERCOMP_ID", "Заказчик", 2, 0, companies, "COMPANY_ID",
                     "COMPANY_NAME", 16),

@@ -23,7 +23,7 @@ TColumnEh ActMoneyColumn(const char *field, const char *title);
 TColumnEh KeyChoiceColumn(const char *field, const char *title, TKV_ClientDataSet *list,
                           const char *listKey, const char *shown);
 
-// The header: "Док №:" (numberField), "От:" (dateField in dateEditor), "Система.:" (the
+// The header: "Док №:" (numberField), "От:" (dateField in dateEditor), "Система:" (the
 // object's name with the button of "actGetConstrObject"), "% НДС", "Заказчик", "Подрядчик",
 // "Вид работ:", "Способ работ:", "Предст. з.", "Предст. п.". The third place of the first
 // row is left for the document's own field.
