@@ -256,18 +256,18 @@ void TestUiDocWindow::headerFieldsInTabOrder()
 void TestUiDocWindow::moneyTaxAndOwnFields_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("taken"); // the money editor takes what was typed
-    QTest::newRow("two decimals") << "1234.56" << true;
-    QTest::newRow("negative") << "-3" << true;
-    QTest::newRow("three decimals") << "1.255" << false;
-    QTest::newRow("a comma") << "1,25" << false;
-    QTest::newRow("letters") << "12р" << false;
+    QTest::addColumn<QString>("stored"); // what the price holds after; "refused": told, kept
+    QTest::newRow("two decimals") << "1234.56" << "1234.56";
+    QTest::newRow("negative") << "-3" << "-3";
+    QTest::newRow("a comma") << "1,5" << "1.5";
+    QTest::newRow("grouped by thousands") << "1 234,56" << "1234.56";
+    QTest::newRow("letters") << "12р" << "refused";
 }
 
 void TestUiDocWindow::moneyTaxAndOwnFields()
 {
     QFETCH(QString, typed);
-    QFETCH(bool, taken);
+    QFETCH(QString, stored);
     TfrmScratchDoc &w = *m_window;
     auto *price = w.findChild<QLineEdit *>(QStringLiteral("edtPrice"));
     auto *tax = w.findChild<QComboBox *>(QStringLiteral("cbxTax"));
@@ -283,8 +283,17 @@ void TestUiDocWindow::moneyTaxAndOwnFields()
     tax->setCurrentIndex(tax->findText(QStringLiteral("без НДС")));
     Q_EMIT tax->activated(tax->currentIndex());
     QCOMPARE(w.m_docs->FieldValue(QStringLiteral("TAX")).toInt(), 0);
-    int position = 0;
-    QCOMPARE(price->validator()->validate(typed, position) == QValidator::Acceptable, taken);
+    // The money editor drops nothing typed: it reads the number the tolerant way or says why not.
+    price->setText(typed);
+    Q_EMIT price->textEdited(price->text());
+    Q_EMIT price->editingFinished();
+    const KvDecimal held = w.m_docs->FieldByName(QStringLiteral("PRICE"))->AsDecimal();
+    if (stored == QLatin1String("refused")) {
+        QCOMPARE(m_prompts->texts(Prompts::Kind::Error).size(), 1);
+        QCOMPARE(held, KvDecimal::fromString(u"1.25"));
+    } else {
+        QCOMPARE(held, KvDecimal::fromString(stored));
+    }
     // The document's own editor has its place and its turn after the others.
     QCOMPARE(nextTabStop(tax), own);
 }
