@@ -179,6 +179,7 @@ void TstWorksCommonActWindow::roadOfOneAct()
           QStringLiteral("ул. Советская"), QStringLiteral("ЗАО \"Кабельные системы\""),
           QStringLiteral("25/03/2024"),
           QStringLiteral("1 Транспортные расходы 1000.00 200.00 1200.00"),
+          QStringLiteral("Итого затрат 1000.00 200.00 1200.00"), // totals with kopecks
           QStringLiteral("1 Плановые накопления 1 10.00"),
           QStringLiteral("Транспортные расходы да 125.00"),
           QStringLiteral("Итого по справке (затраты с отчислениями) 1010.00"),

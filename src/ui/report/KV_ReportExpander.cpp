@@ -371,7 +371,7 @@ const km::data *Expansion::get(const std::string &name) const
     return nullptr;
 }
 
-// memo.NAME, sum.DATASET.FIELD, count.DATASET, DATASET.FIELD, DATASET.FIELD.raw
+// memo.NAME, sum.DATASET.FIELD[.raw], count.DATASET, DATASET.FIELD, DATASET.FIELD.raw
 const km::data *Expansion::dotted(const QString &name) const
 {
     const QStringList parts = name.toLower().split(QLatin1Char('.'));
@@ -383,7 +383,8 @@ const km::data *Expansion::dotted(const QString &name) const
                           return self->renderMemo(memo, text);
                       });
     }
-    if (parts.size() == 3 && parts[0] == QLatin1String("sum")) {
+    const bool rawSum = parts.size() == 4 && parts[3] == QLatin1String("raw");
+    if ((parts.size() == 3 || rawSum) && parts[0] == QLatin1String("sum")) {
         DataSetState *ds = m_dataSetByName.value(parts[1]);
         const int field = ds ? ds->field(parts[2]) : -1;
         if (field < 0)
@@ -394,6 +395,9 @@ const km::data *Expansion::dotted(const QString &name) const
             if (!v.isNull())
                 sum += DecimalFromVariant(v);
         }
+        // .raw: the exact total with its decimals, as the rows' .raw print theirs
+        if (rawSum)
+            return text(sum.toString());
         return text(ds->def->source->formatValue(field, QVariant::fromValue(sum)));
     }
     if (parts.size() == 2 && parts[0] == QLatin1String("count")) {
