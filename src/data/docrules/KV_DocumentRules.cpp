@@ -16,13 +16,19 @@ namespace {
 // The zero date of the first platform's date type: dates before it count as empty.
 const QDate ZeroDate(1899, 12, 30);
 
-// The statement that locks one row of a table by its key. The table and key names are the
-// program's own; anything but a plain (schema-qualified) name is refused, never spliced.
-QString rowLockStatement(const QString &table, const QString &keyColumn, QString *error)
+// Table and key names are the program's own; a statement takes them only when both are plain
+// (schema-qualified) names, anything else is refused, never spliced.
+bool ArePlainNames(const QString &table, const QString &keyColumn)
 {
     static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*"
                                                         "(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
-    if (!name.match(table).hasMatch() || !name.match(keyColumn).hasMatch()) {
+    return name.match(table).hasMatch() && name.match(keyColumn).hasMatch();
+}
+
+// The statement that locks one row of a table by its key.
+QString rowLockStatement(const QString &table, const QString &keyColumn, QString *error)
+{
+    if (!ArePlainNames(table, keyColumn)) {
         SetReason(error, QStringLiteral("Недопустимое имя таблицы или ключа: %1.%2")
                              .arg(table, keyColumn));
         return {};
@@ -239,7 +245,7 @@ QString DocumentWindowCaption(bool listPage, const QString &listCaption,
 QVariant ExistingKey(KvSession &session, const QString &table, const QString &keyColumn,
                      const QVariant &key)
 {
-    if (key.isNull() || !key.isValid())
+    if (key.isNull() || !key.isValid() || !ArePlainNames(table, keyColumn))
         return {};
     bool ok = false;
     const QVariant found = session.selectValue(
