@@ -6,6 +6,8 @@
 // only: the tests that use it link the shell.
 
 #include "AppVars.h"
+#include "KV_FormPlacement.h"
+#include "KV_Report.h"
 #include "ScriptedPrompts.h"
 #include "SessionHooks.h"
 #include "StartParams.h"
@@ -17,10 +19,15 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtTest>
 
+#include <initializer_list>
 #include <memory>
 
 // The sign-in dialog filled with user and password on the connection "DEMO", accepted.
@@ -125,6 +132,42 @@ protected:
         }
         showShell(connections, m_dir->filePath(QStringLiteral("s.xml")));
         return true;
+    }
+
+#ifdef KORVEL_FORMS_DIR
+    // As showShellOnCase, then the printed forms read from the source tree and the
+    // configuration waited for, as a document window needs before it opens.
+    bool signInForDocuments(const QStringList &fixtures)
+    {
+        if (!showShellOnCase(fixtures))
+            return false;
+        ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/"); // after the main window's defaults
+        return QTest::qWaitFor([this] { return m_dm->cdsMainCFG()->Active(); }, 10000);
+    }
+#endif
+
+    // Windows opened as on a first run: the kept placement and layout of the forms forgotten.
+    static void forgetPlacements(std::initializer_list<const char *> forms)
+    {
+        QSettings settings(QStringLiteral("Tervalon"), QStringLiteral("korvel"));
+        for (const char *form : forms)
+            settings.remove(TFormPlacement::SettingsKey(QString::fromLatin1(form)));
+    }
+
+    // The main window's active child window as W, or null.
+    template<class W>
+    W *activeChild() const
+    {
+        QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
+        return sub ? qobject_cast<W *>(sub->widget()) : nullptr;
+    }
+
+    // The child window a main-window action opens, as W, or null.
+    template<class W>
+    W *openFromMenu(const char *action)
+    {
+        m_main->action(QString::fromLatin1(action))->trigger();
+        return activeChild<W>();
     }
 
     // The shell closed, then the case's database dropped once the program has left it.

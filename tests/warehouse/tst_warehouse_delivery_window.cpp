@@ -77,7 +77,6 @@ private Q_SLOTS:
     void demonstrationApplicationPrints();
 
 private:
-    bool signIn(const QStringList &fixtures);
     TfrmDeliveryApplication *openWindow();
     QString owner(const QString &sql) const { return m_db->valueAsOwner(sql).toString(); }
 };
@@ -92,10 +91,8 @@ void TstWarehouseDeliveryWindow::init()
 {
     newCase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    QSettings settings(QStringLiteral("Tervalon"), QStringLiteral("korvel"));
-    for (const char *name : {"frmDeliveryApplication", "frmDeliveryAppPackage", "frmStoreOrder",
-                             "frmGetAddWareAttrib"})
-        settings.remove(TFormPlacement::SettingsKey(QString::fromLatin1(name)));
+    forgetPlacements({"frmDeliveryApplication", "frmDeliveryAppPackage", "frmStoreOrder",
+                      "frmGetAddWareAttrib"});
 }
 
 void TstWarehouseDeliveryWindow::cleanup()
@@ -103,19 +100,9 @@ void TstWarehouseDeliveryWindow::cleanup()
     closeCase();
 }
 
-bool TstWarehouseDeliveryWindow::signIn(const QStringList &fixtures)
-{
-    if (!showShellOnCase(fixtures))
-        return false;
-    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/"); // after the main window's defaults
-    return QTest::qWaitFor([this] { return m_dm->cdsMainCFG()->Active(); }, 10000);
-}
-
 TfrmDeliveryApplication *TstWarehouseDeliveryWindow::openWindow()
 {
-    m_main->action(QStringLiteral("actDeliveryApplication"))->trigger();
-    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
-    auto *w = sub ? qobject_cast<TfrmDeliveryApplication *>(sub->widget()) : nullptr;
+    auto *w = openFromMenu<TfrmDeliveryApplication>("actDeliveryApplication");
     if (w)
         w->periodActions()->SetPeriodKind(0);
     return w;
@@ -123,7 +110,7 @@ TfrmDeliveryApplication *TstWarehouseDeliveryWindow::openWindow()
 
 void TstWarehouseDeliveryWindow::selectionProposesWhatIsStillNeeded()
 {
-    QVERIFY(signIn(
+    QVERIFY(signInForDocuments(
         {WareScratch::NomenclatureFixture, StoreOrderFixture, DeliveryFixture, DemoConfiguration}));
     TfrmDeliveryApplication *w = openWindow();
     QVERIFY(w);
@@ -248,7 +235,7 @@ void TstWarehouseDeliveryWindow::attributesQuantityOnly()
 
 void TstWarehouseDeliveryWindow::storeOrderFromApplication()
 {
-    QVERIFY(signIn(
+    QVERIFY(signInForDocuments(
         {WareScratch::NomenclatureFixture, StoreOrderFixture, DeliveryFixture, DemoConfiguration}));
     TfrmDeliveryApplication *w = openWindow();
     QVERIFY(w);
@@ -279,8 +266,7 @@ void TstWarehouseDeliveryWindow::storeOrderFromApplication()
                        .arg(order)),
              QStringLiteral("2024-01-22|Заявка № 6 от 20/01/2024|235.00"));
     // The store orders come to the front on the new order.
-    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
-    auto *orders = sub ? qobject_cast<TfrmStoreOrder *>(sub->widget()) : nullptr;
+    auto *orders = activeChild<TfrmStoreOrder>();
     QVERIFY(orders);
     QCOMPARE(orders->data().cdsStoreOrder()->FieldValue(QStringLiteral("STOREORDER_ID")).toInt(),
              order);
@@ -292,7 +278,7 @@ void TstWarehouseDeliveryWindow::storeOrderFromApplication()
 
 void TstWarehouseDeliveryWindow::documentPageAndLineDelete()
 {
-    QVERIFY(signIn(
+    QVERIFY(signInForDocuments(
         {WareScratch::NomenclatureFixture, StoreOrderFixture, DeliveryFixture, DemoConfiguration}));
     TfrmDeliveryApplication *w = openWindow();
     QVERIFY(w);
@@ -331,14 +317,13 @@ void TstWarehouseDeliveryWindow::demonstrationApplicationPrints()
     const QString sequences =
         readScript(QDir(schema).filePath(QStringLiteral("06_sync_sequences.sql")));
     QVERIFY(!demo.isEmpty());
-    QVERIFY(signIn({demo + QStringLiteral(";\n") + sequences}));
+    QVERIFY(signInForDocuments({demo + QStringLiteral(";\n") + sequences}));
     TfrmDeliveryApplication *w = openWindow();
     QVERIFY(w);
     QVERIFY(w->LocateDocument(6));
     w->action(daProperties)->trigger();
     w->action(daPrint)->trigger();
-    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
-    auto *preview = sub ? qobject_cast<TfrmReportPreview *>(sub->widget()) : nullptr;
+    auto *preview = activeChild<TfrmReportPreview>();
     QVERIFY(preview);
     const QString pdf = qEnvironmentVariableIsSet("KORVEL_APPLICATION_PDF")
                             ? qEnvironmentVariable("KORVEL_APPLICATION_PDF")

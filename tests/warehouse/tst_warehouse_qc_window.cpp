@@ -115,13 +115,10 @@ void TstWarehouseQcWindow::init()
 {
     newCase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    QSettings(QStringLiteral("Tervalon"), QStringLiteral("korvel"))
-        .remove(TFormPlacement::SettingsKey(QStringLiteral("frmStoreOrder")));
-    QVERIFY(showShellOnCase(
+    forgetPlacements({"frmStoreOrder"});
+    QVERIFY(signInForDocuments(
         {WareScratch::NomenclatureFixture, StoreOrderFixture, DemoConfiguration, Measurers}));
-    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/"); // after the main window's defaults
-    QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
-    QTRY_VERIFY(m_dm->cdsMainCFG()->Active());
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
 }
 
 void TstWarehouseQcWindow::cleanup()
@@ -132,9 +129,7 @@ void TstWarehouseQcWindow::cleanup()
 TfrmStoreOrder *TstWarehouseQcWindow::openOrder(int order)
 {
     PeriodByKind(0, PeriodFrom, PeriodTo);
-    m_main->action(QStringLiteral("actStoreOrderList"))->trigger();
-    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
-    auto *w = sub ? qobject_cast<TfrmStoreOrder *>(sub->widget()) : nullptr;
+    auto *w = openFromMenu<TfrmStoreOrder>("actStoreOrderList");
     if (!w || !w->LocateDocument(order))
         return nullptr;
     w->action(daProperties)->trigger();

@@ -83,10 +83,9 @@ void TstWarehouseReportsWindow::init()
 {
     newCase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    QVERIFY(showShellOnCase({WareScratch::NomenclatureFixture, StockBookFixture, Configuration}));
-    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/"); // after the main window's defaults
-    QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
-    QTRY_VERIFY(m_dm->cdsMainCFG()->Active());
+    QVERIFY(
+        signInForDocuments({WareScratch::NomenclatureFixture, StockBookFixture, Configuration}));
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
 }
 
 void TstWarehouseReportsWindow::cleanup()
@@ -96,8 +95,7 @@ void TstWarehouseReportsWindow::cleanup()
 
 QString TstWarehouseReportsWindow::printedPreview(const QString &name)
 {
-    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
-    auto *preview = sub ? qobject_cast<TfrmReportPreview *>(sub->widget()) : nullptr;
+    auto *preview = activeChild<TfrmReportPreview>();
     if (!preview)
         return QStringLiteral("no preview");
     const QString pdf = m_dir->filePath(name);
@@ -163,9 +161,7 @@ void TstWarehouseReportsWindow::monthChosenStartsWorkingPeriod()
     QCOMPARE(PeriodFrom, QDate(2004, 3, 1));
     QVERIFY(printedPreview(QStringLiteral("book.pdf")).contains(QStringLiteral("Март 2004")));
     // A document list opened afterwards starts its period there.
-    m_main->action(QStringLiteral("actStoreOrderList"))->trigger();
-    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
-    auto *orders = sub ? qobject_cast<TfrmStoreOrder *>(sub->widget()) : nullptr;
+    auto *orders = openFromMenu<TfrmStoreOrder>("actStoreOrderList");
     QVERIFY(orders);
     QCOMPARE(orders->data().cdsStoreOrder()->Params().value(QStringLiteral("P_FROM")).toDate(),
              QDate(2004, 3, 1));

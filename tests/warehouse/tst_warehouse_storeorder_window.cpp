@@ -101,13 +101,10 @@ void TstWarehouseStoreOrderWindow::init()
     newCase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
     // Nothing kept from earlier runs (placement, the list's layout).
-    QSettings(QStringLiteral("Tervalon"), QStringLiteral("korvel"))
-        .remove(TFormPlacement::SettingsKey(QStringLiteral("frmStoreOrder")));
-    QVERIFY(
-        showShellOnCase({WareScratch::NomenclatureFixture, StoreOrderFixture, DemoConfiguration}));
-    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/"); // after the main window's defaults
-    QTRY_COMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
-    QTRY_VERIFY(m_dm->cdsMainCFG()->Active());
+    forgetPlacements({"frmStoreOrder"});
+    QVERIFY(signInForDocuments(
+        {WareScratch::NomenclatureFixture, StoreOrderFixture, DemoConfiguration}));
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
 }
 
 void TstWarehouseStoreOrderWindow::cleanup()
@@ -121,8 +118,7 @@ TfrmStoreOrder *TstWarehouseStoreOrderWindow::openWindow(int parameter)
         m_main->action(QStringLiteral("actStoreOrderList"))->trigger();
     else
         KvOpenChildWindow(QStringLiteral("TfrmStoreOrder"), parameter);
-    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
-    return sub ? qobject_cast<TfrmStoreOrder *>(sub->widget()) : nullptr;
+    return activeChild<TfrmStoreOrder>();
 }
 
 void TstWarehouseStoreOrderWindow::onItemDialogs(int ware,
@@ -219,10 +215,7 @@ void TstWarehouseStoreOrderWindow::roadOfOneReceipt()
     QVERIFY(m_main->mdiArea()->activeSubWindow() != orderFrame);
     m_main->mdiArea()->setActiveSubWindow(orderFrame);
     w->action(daPrint)->trigger();
-    auto *preview =
-        m_main->mdiArea()->activeSubWindow()
-            ? qobject_cast<TfrmReportPreview *>(m_main->mdiArea()->activeSubWindow()->widget())
-            : nullptr;
+    auto *preview = activeChild<TfrmReportPreview>();
     QVERIFY(preview);
     const QString pdf = m_dir->filePath(QStringLiteral("order.pdf"));
     QVERIFY(preview->view()->exportPdf(pdf));

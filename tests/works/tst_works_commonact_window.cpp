@@ -63,7 +63,6 @@ private Q_SLOTS:
     void demonstrationActPrints();
 
 private:
-    bool signIn(const QStringList &fixtures);
     TfrmCommonWorkAct *openWindow();
     QString owner(const QString &sql) const { return m_db->valueAsOwner(sql).toString(); }
 };
@@ -78,8 +77,7 @@ void TstWorksCommonActWindow::init()
 {
     newCase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    QSettings(QStringLiteral("Tervalon"), QStringLiteral("korvel"))
-        .remove(TFormPlacement::SettingsKey(QStringLiteral("frmCommonWorkAct")));
+    forgetPlacements({"frmCommonWorkAct"});
 }
 
 void TstWorksCommonActWindow::cleanup()
@@ -87,19 +85,9 @@ void TstWorksCommonActWindow::cleanup()
     closeCase();
 }
 
-bool TstWorksCommonActWindow::signIn(const QStringList &fixtures)
-{
-    if (!showShellOnCase(fixtures))
-        return false;
-    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/"); // after the main window's defaults
-    return QTest::qWaitFor([this] { return m_dm->cdsMainCFG()->Active(); }, 10000);
-}
-
 TfrmCommonWorkAct *TstWorksCommonActWindow::openWindow()
 {
-    m_main->action(QStringLiteral("actFullAct"))->trigger();
-    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
-    auto *w = sub ? qobject_cast<TfrmCommonWorkAct *>(sub->widget()) : nullptr;
+    auto *w = openFromMenu<TfrmCommonWorkAct>("actFullAct");
     if (w)
         w->periodActions()->SetPeriodKind(0); // every act, whatever its date
     return w;
@@ -107,8 +95,8 @@ TfrmCommonWorkAct *TstWorksCommonActWindow::openWindow()
 
 void TstWorksCommonActWindow::roadOfOneAct()
 {
-    QVERIFY(signIn({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, ExtraKinds,
-                    MonthActFixture, CommonActFixture, DemoConfiguration}));
+    QVERIFY(signInForDocuments({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture,
+                                ExtraKinds, MonthActFixture, CommonActFixture, DemoConfiguration}));
     TfrmCommonWorkAct *w = openWindow();
     QVERIFY(w);
     QCOMPARE(w->property("helpContext").toInt(), 7510);
@@ -220,7 +208,7 @@ void TstWorksCommonActWindow::demonstrationActPrints()
 {
     const QString demo = demonstrationData();
     QVERIFY(!demo.isEmpty());
-    QVERIFY(signIn({demo}));
+    QVERIFY(signInForDocuments({demo}));
     TfrmCommonWorkAct *w = openWindow();
     QVERIFY(w);
     QVERIFY(w->LocateDocument(1));

@@ -83,7 +83,6 @@ private Q_SLOTS:
     void demonstrationInvoicePrints();
 
 private:
-    bool signIn(const QStringList &fixtures);
     TfrmConstrObjInvoice *openWindow();
     QString owner(const QString &sql) const { return m_db->valueAsOwner(sql).toString(); }
     // Prints the current invoice to a PDF and answers its text (blanks simplified).
@@ -101,16 +100,7 @@ void TstWorksInvoiceWindow::init()
     newCase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
     // Nothing kept from earlier runs (placement, the list's layout).
-    QSettings(QStringLiteral("Tervalon"), QStringLiteral("korvel"))
-        .remove(TFormPlacement::SettingsKey(QStringLiteral("frmConstrObjInvoice")));
-}
-
-bool TstWorksInvoiceWindow::signIn(const QStringList &fixtures)
-{
-    if (!showShellOnCase(fixtures))
-        return false;
-    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/"); // after the main window's defaults
-    return QTest::qWaitFor([this] { return m_dm->cdsMainCFG()->Active(); }, 10000);
+    forgetPlacements({"frmConstrObjInvoice"});
 }
 
 void TstWorksInvoiceWindow::cleanup()
@@ -120,9 +110,7 @@ void TstWorksInvoiceWindow::cleanup()
 
 TfrmConstrObjInvoice *TstWorksInvoiceWindow::openWindow()
 {
-    m_main->action(QStringLiteral("actConstrObjInvoiceList"))->trigger();
-    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
-    return sub ? qobject_cast<TfrmConstrObjInvoice *>(sub->widget()) : nullptr;
+    return openFromMenu<TfrmConstrObjInvoice>("actConstrObjInvoiceList");
 }
 
 QString TstWorksInvoiceWindow::printed(TfrmConstrObjInvoice *w, const QString &pdf)
@@ -132,7 +120,7 @@ QString TstWorksInvoiceWindow::printed(TfrmConstrObjInvoice *w, const QString &p
 
 void TstWorksInvoiceWindow::roadOfOneIssue()
 {
-    QVERIFY(signIn(
+    QVERIFY(signInForDocuments(
         {WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, DemoConfiguration}));
     TfrmConstrObjInvoice *w = openWindow();
     QVERIFY(w);
@@ -254,7 +242,7 @@ void TstWorksInvoiceWindow::selectionAsksBeforeIssuingMore()
 {
     QFETCH(int, answer);
     QFETCH(QString, after);
-    QVERIFY(signIn(
+    QVERIFY(signInForDocuments(
         {WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, DemoConfiguration}));
     TfrmConstrObjInvoice *w = openWindow();
     QVERIFY(w);
@@ -295,7 +283,7 @@ void TstWorksInvoiceWindow::invoiceWithoutObjectIsRefused()
 {
     QFETCH(int, answer);
     QFETCH(bool, onList);
-    QVERIFY(signIn(
+    QVERIFY(signInForDocuments(
         {WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, DemoConfiguration}));
     TfrmConstrObjInvoice *w = openWindow();
     QVERIFY(w);
@@ -337,8 +325,8 @@ void TstWorksInvoiceWindow::printedTotalInWords()
                        "update zolt.constrobjinvoice set invoicesum = %1 where "
                        "constrobjinvoice_id = 901")
             .arg(amount);
-    QVERIFY(signIn({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture,
-                    DemoConfiguration, item}));
+    QVERIFY(signInForDocuments({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture,
+                                DemoConfiguration, item}));
     TfrmConstrObjInvoice *w = openWindow();
     QVERIFY(w);
     w->periodActions()->SetPeriodKind(0);
@@ -351,7 +339,7 @@ void TstWorksInvoiceWindow::demonstrationInvoicePrints()
 {
     const QString demo = demonstrationData();
     QVERIFY(!demo.isEmpty());
-    QVERIFY(signIn({demo}));
+    QVERIFY(signInForDocuments({demo}));
     TfrmConstrObjInvoice *w = openWindow();
     QVERIFY(w);
     w->periodActions()->SetPeriodKind(0);

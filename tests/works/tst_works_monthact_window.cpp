@@ -63,7 +63,6 @@ private Q_SLOTS:
     void demonstrationActPrints();
 
 private:
-    bool signIn(const QStringList &fixtures);
     TfrmMonthWorkAct *openWindow();
     QString owner(const QString &sql) const { return m_db->valueAsOwner(sql).toString(); }
     TKV_DBNavigator *navigator(TfrmMonthWorkAct *w, int detail) const
@@ -82,8 +81,7 @@ void TstWorksMonthActWindow::init()
 {
     newCase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    QSettings(QStringLiteral("Tervalon"), QStringLiteral("korvel"))
-        .remove(TFormPlacement::SettingsKey(QStringLiteral("frmMonthWorkAct")));
+    forgetPlacements({"frmMonthWorkAct"});
 }
 
 void TstWorksMonthActWindow::cleanup()
@@ -91,19 +89,9 @@ void TstWorksMonthActWindow::cleanup()
     closeCase();
 }
 
-bool TstWorksMonthActWindow::signIn(const QStringList &fixtures)
-{
-    if (!showShellOnCase(fixtures))
-        return false;
-    ReportFormsPath = QStringLiteral(KORVEL_FORMS_DIR "/"); // after the main window's defaults
-    return QTest::qWaitFor([this] { return m_dm->cdsMainCFG()->Active(); }, 10000);
-}
-
 TfrmMonthWorkAct *TstWorksMonthActWindow::openWindow()
 {
-    m_main->action(QStringLiteral("actMonthWorkAct"))->trigger();
-    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
-    auto *w = sub ? qobject_cast<TfrmMonthWorkAct *>(sub->widget()) : nullptr;
+    auto *w = openFromMenu<TfrmMonthWorkAct>("actMonthWorkAct");
     if (w)
         w->periodActions()->SetPeriodKind(0); // every act, whatever its month
     return w;
@@ -111,8 +99,8 @@ TfrmMonthWorkAct *TstWorksMonthActWindow::openWindow()
 
 void TstWorksMonthActWindow::roadOfOneAct()
 {
-    QVERIFY(signIn({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, ExtraKinds,
-                    MonthActFixture, DemoConfiguration}));
+    QVERIFY(signInForDocuments({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture,
+                                ExtraKinds, MonthActFixture, DemoConfiguration}));
     TfrmMonthWorkAct *w = openWindow();
     QVERIFY(w);
     QCOMPARE(w->property("helpContext").toInt(), 7500);
@@ -249,8 +237,8 @@ void TstWorksMonthActWindow::listFilters()
 {
     QFETCH(int, filter);
     QFETCH(QStringList, numbers);
-    QVERIFY(signIn({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture, ExtraKinds,
-                    MonthActFixture, DemoConfiguration}));
+    QVERIFY(signInForDocuments({WareScratch::NomenclatureFixture, StoreOrderFixture, InvoiceFixture,
+                                ExtraKinds, MonthActFixture, DemoConfiguration}));
     TfrmMonthWorkAct *w = openWindow();
     QVERIFY(w);
     w->findChild<QComboBox *>(QStringLiteral("cbxFilter"))->setCurrentIndex(filter);
@@ -277,7 +265,7 @@ void TstWorksMonthActWindow::demonstrationActPrints()
 {
     const QString demo = demonstrationData();
     QVERIFY(!demo.isEmpty());
-    QVERIFY(signIn({demo}));
+    QVERIFY(signInForDocuments({demo}));
     TfrmMonthWorkAct *w = openWindow();
     QVERIFY(w);
     QVERIFY(w->LocateDocument(1));
