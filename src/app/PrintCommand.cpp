@@ -254,6 +254,14 @@ bool ParsePrintArguments(const QStringList &arguments, PrintRequest *r, QString 
     return true;
 }
 
+void QuietQtNotes()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            QTextStream(stderr) << text << "\n";
+    });
+}
+
 int RunPrintCommand(const QStringList &arguments)
 {
     PrintRequest request;

@@ -32,6 +32,11 @@ struct PrintRequest
 // The arguments after "print"; false with the reason in *error (in Russian, one line).
 bool ParsePrintArguments(const QStringList &arguments, PrintRequest *request, QString *error);
 
+// Keeps Qt's own notes (no runtime folder, what the offscreen platform lacks) off standard
+// error, which carries the command's one line; its critical messages still go there. Called
+// before the application object is made.
+void QuietQtNotes();
+
 // Runs the command (the application object made, with the offscreen platform): 0 when the
 // PDF was written; otherwise one line on standard error and 1 (2 for bad arguments).
 int RunPrintCommand(const QStringList &arguments);

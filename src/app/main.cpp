@@ -46,6 +46,7 @@ int main(int argc, char *argv[])
     if (command == "print") {
         // No display: the windows that prepare a document for print are made, never shown.
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        QuietQtNotes();
         KvApplication app(argc, argv);
         NameApplication();
         return RunPrintCommand(QCoreApplication::arguments().mid(2));

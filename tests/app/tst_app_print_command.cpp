@@ -1,9 +1,10 @@
 // "korvel print" run as a user runs it, against the demonstration data: the PDF of a store
-// order, an invoice and a month act reads the same as the one the document window's preview
-// prints; a stock report is written; wrong connections, passwords, documents and arguments
+// order, an invoice, a delivery application, a month and a summary act reads the same as the
+// one the document window's preview prints; the stock reports and a protocol are written; wrong connections, passwords, documents and arguments
 // give one line on standard error and a non-zero exit, and no file.
 
 #include "DocPrintDriver.h"
+#include "KV_ClientDataSet.h"
 #include "KvWindowRegistry.h"
 #include "PdfText.h"
 #include "SchemaScripts.h"
@@ -31,8 +32,8 @@ private Q_SLOTS:
     void cleanup();
     void printsAsThePreview_data();
     void printsAsThePreview();
-    void stockReportsPrint_data();
-    void stockReportsPrint();
+    void printsWithoutPreviewWindow_data();
+    void printsWithoutPreviewWindow();
     void refusals_data();
     void refusals();
     void helpListsTheCommand();
@@ -109,6 +110,12 @@ void TstAppPrintCommand::printsAsThePreview_data()
     QTest::newRow("month act") << "monthact"
                                << "TfrmMonthWorkAct"
                                << "MonthWorkAct";
+    QTest::newRow("delivery application") << "application"
+                                          << "TfrmDeliveryApplication"
+                                          << "DeliveryApplication";
+    QTest::newRow("summary act") << "summaryact"
+                                 << "TfrmCommonWorkAct"
+                                 << "CommonWorkAct";
 }
 
 void TstAppPrintCommand::printsAsThePreview()
@@ -138,28 +145,30 @@ void TstAppPrintCommand::printsAsThePreview()
     QCOMPARE(pdfText(pdf, QStringLiteral("-raw")).simplified(), preview);
 }
 
-void TstAppPrintCommand::stockReportsPrint_data()
+void TstAppPrintCommand::printsWithoutPreviewWindow_data()
 {
-    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("arguments"); // MONTH: the first store order's month
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("balance") << "balance"
+    QTest::newRow("balance") << QStringList{"--report", "balance", "--month", "MONTH"}
                              << "Январь";
-    QTest::newRow("stock book") << "stockbook"
+    QTest::newRow("stock book") << QStringList{"--report", "stockbook", "--month", "MONTH"}
                                 << "Книга учета товаров";
+    QTest::newRow("protocol") << QStringList{"--doc", "protocol", "--id", "1"}
+                              << "ПРОТОКОЛ № 1";
 }
 
-void TstAppPrintCommand::stockReportsPrint()
+// The stock reports and the quality protocol, whose previews are modal or stand alone.
+void TstAppPrintCommand::printsWithoutPreviewWindow()
 {
-    QFETCH(QString, report);
+    QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
     const QDate first =
         m_db->valueAsOwner(QStringLiteral("select min(OrderDate) from zolt.StoreOrder")).toDate();
     QVERIFY(first.isValid());
-    const QString pdf = m_dir->filePath(report + QStringLiteral(".pdf"));
-    QProcess *p = korvel(common(pdf) + QStringList{QStringLiteral("--report"), report,
-                                                   QStringLiteral("--month"),
-                                                   first.toString(QStringLiteral("yyyy-MM"))});
+    arguments.replaceInStrings(QStringLiteral("MONTH"), first.toString(QStringLiteral("yyyy-MM")));
+    const QString pdf = m_dir->filePath(QStringLiteral("printed.pdf"));
+    QProcess *p = korvel(common(pdf) + arguments);
     QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
     const QString text = pdfText(pdf).simplified();
     QVERIFY2(text.contains(expected), qPrintable(text));
