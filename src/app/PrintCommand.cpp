@@ -309,16 +309,24 @@ int RunPrintCommand(const QStringList &arguments)
         } else {
             // The working configuration as it is saved (the firm's name and details).
             dm.cdsMainCFG()->Open();
-            if (print(request, dmr.session(), &error)) {
+            // Written beside the file first: a failure leaves a file of that name as it was.
+            const QString part = output.absoluteFilePath() + QStringLiteral(".part");
+            PrintRequest into = request;
+            into.output = part;
+            const bool printed = print(into, dmr.session(), &error);
+            if (printed && (!QFile::exists(request.output) || QFile::remove(request.output)) &&
+                QFile::rename(part, request.output)) {
                 result = 0;
             } else {
+                if (printed)
+                    error = QStringLiteral("файл не удалось записать");
+                QFile::remove(part);
                 if (error.isEmpty())
                     error = prompts.first();
                 errorLine(QStringLiteral("%1 не напечатан: %2")
                               .arg(request.output,
                                    error.isEmpty() ? QStringLiteral("причина в журнале программы")
                                                    : error));
-                QFile::remove(request.output);
             }
             dm.LogOut();
         }

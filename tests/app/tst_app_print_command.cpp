@@ -1,7 +1,8 @@
 // "korvel print" run as a user runs it, against the demonstration data: the PDF of a store
 // order, an invoice, a delivery application, a month and a summary act reads the same as the
-// one the document window's preview prints; the stock reports and a protocol are written; wrong connections, passwords, documents and arguments
-// give one line on standard error and a non-zero exit, and no file.
+// one the document window's preview prints; the stock reports and a protocol are written;
+// wrong connections, passwords, documents and arguments give one line on standard error and a
+// non-zero exit, and leave the output file alone.
 
 #include "DocPrintDriver.h"
 #include "KV_ClientDataSet.h"
@@ -221,7 +222,12 @@ void TstAppPrintCommand::refusals()
     QFETCH(QString, password);
     QFETCH(QString, said);
     QFETCH(int, exitCode);
+    // A file of the name is there from before: a refusal leaves it as it was.
     const QString pdf = m_dir->filePath(QStringLiteral("refused.pdf"));
+    QFile earlier(pdf);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
     arguments.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")), pdf);
     QProcess *p = korvel(arguments + QStringList{QStringLiteral("--connections"), connections()},
                          password);
@@ -230,7 +236,9 @@ void TstAppPrintCommand::refusals()
     QVERIFY2(err.startsWith(QStringLiteral("korvel print: ")) && err.contains(said),
              qPrintable(err));
     QCOMPARE(err.trimmed().count(QLatin1Char('\n')), 0); // one line
-    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    QVERIFY(!QFile::exists(pdf + QStringLiteral(".part")));
 }
 
 void TstAppPrintCommand::helpListsTheCommand()
