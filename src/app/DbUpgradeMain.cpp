@@ -10,9 +10,9 @@
 #include "DbUpgrade.h"
 #include "DbVersion.h"
 #include "KV_db.h"
+#include "OwnerCommandLine.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -44,40 +44,18 @@ int usage()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    ConnectionParams params;
-    params.host = qEnvironmentVariable("PGHOST");
-    params.port = qEnvironmentVariableIntValue("PGPORT");
-    params.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("korvel"));
-    QString passwordFile;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        const bool hasValue = i + 1 < args.size();
-        if ((arg == QLatin1String("-h") || arg == QLatin1String("--host")) && hasValue)
-            params.host = args.at(++i);
-        else if ((arg == QLatin1String("-p") || arg == QLatin1String("--port")) && hasValue)
-            params.port = args.at(++i).toInt();
-        else if ((arg == QLatin1String("-d") || arg == QLatin1String("--dbname")) && hasValue)
-            params.database = args.at(++i);
-        else if (arg == QLatin1String("--password-file") && hasValue)
-            passwordFile = args.at(++i);
-        else
+    OwnerCommandLine command;
+    QString why;
+    if (!ParseOwnerCommandLine(app.arguments().mid(1), &command, &why)) {
+        if (command.missingValue)
             return usage();
-    }
-
-    QString password = qEnvironmentVariable("PGPASSWORD");
-    if (!passwordFile.isEmpty()) {
-        QFile file(passwordFile);
-        if (!file.open(QIODevice::ReadOnly)) {
-            err() << "korvel-db: cannot read the password file " << passwordFile << "\n";
-            return 1;
-        }
-        password = QString::fromUtf8(file.readLine()).trimmed();
-    }
-    if (password.isEmpty()) {
-        err() << "korvel-db: the owner's password is missing (--password-file or PGPASSWORD)\n";
+        err() << "korvel-db: " << why << "\n";
         return 1;
     }
+    if (!command.rest.isEmpty())
+        return usage();
+    const ConnectionParams &params = command.params;
+    const QString &password = command.password;
 
     KvSession session;
     QString error;

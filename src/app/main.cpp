@@ -6,6 +6,7 @@
 #include "KV_Prompts.h"
 #include "KvApplication.h"
 #include "MessageBoxPrompts.h"
+#include "PrintCommand.h"
 #include "SessionHooks.h"
 #include "StartParams.h"
 #include "WarehouseRegistration.h"
@@ -18,21 +19,46 @@
 #include "frmuSplash.h"
 #include "frmuWait.h"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
+namespace {
+
+// The names the settings, the log and the window titles go by.
+void NameApplication()
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Корвель"));
+    QApplication::setApplicationName(QStringLiteral("korvel"));
+    QApplication::setOrganizationName(QStringLiteral("Tervalon"));
+    QApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    const QByteArray command = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (command == "--help" || command == "-h") {
+        std::fputs(ProgramUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (command == "print") {
+        // No display: the windows that prepare a document for print are made, never shown.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QuietQtNotes();
+        KvApplication app(argc, argv);
+        NameApplication();
+        return RunPrintCommand(QCoreApplication::arguments().mid(2));
+    }
+
     KvApplication app(argc, argv);
 
     auto splash = std::make_unique<TfrmSplash>();
     splash->show();
     app.processEvents();
 
-    QApplication::setApplicationDisplayName(QStringLiteral("Корвель"));
-    QApplication::setApplicationName(QStringLiteral("korvel"));
-    QApplication::setOrganizationName(QStringLiteral("Tervalon"));
-    QApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
+    NameApplication();
     MessageBoxPrompts prompts;
     Prompts::install(&prompts);
 

@@ -36,6 +36,7 @@ done
 dpkg-deb -x "$deb" "$tmp/root"
 r=$tmp/root
 for f in usr/bin/korvel usr/sbin/korvel-db usr/lib/korvel/korvel-db-upgrade \
+         usr/lib/korvel/korvel-db-check \
          usr/share/korvel/DOC/korvel.qhc usr/share/korvel/DOC/korvel.qch \
          usr/share/korvel/schema/02_tables.sql usr/share/korvel/schema/demo_data.sql \
          usr/share/applications/ru.tervalon.korvel.desktop \

@@ -13,6 +13,8 @@
 #include "frmuReportPreview.h"
 #include "frmuSelectMonth.h"
 
+#include <functional>
+
 namespace {
 
 enum class Show { Preview, Design };
@@ -20,18 +22,34 @@ enum class Show { Preview, Design };
 const QString BalanceTemplate = QStringLiteral("BalanceMovement.frf");
 const QString MonthTemplate = QStringLiteral("MonthMovement.frf");
 
+// What becomes of a report once its lists are open: shown, or written to a file.
+using Present = std::function<void(TKV_Report &report, const QString &templateName)>;
+
 // Loads the template and shows the report; the designer opens also without a template, so
 // that one can be written.
-void ShowReport(TKV_Report &report, const QString &templateName, Show show, QWidget *parent)
+Present Shown(Show show, QWidget *parent)
 {
-    const bool loaded = report.LoadFromFile(ReportFormsPath + templateName);
-    if (show == Show::Design)
-        TfrmReportDesigner::Design(report, parent);
-    else if (loaded)
-        TfrmReportPreview::ShowReport(report, KvPreviewMode::MdiChild, parent);
+    return [show, parent](TKV_Report &report, const QString &templateName) {
+        const bool loaded = report.LoadFromFile(ReportFormsPath + templateName);
+        if (show == Show::Design)
+            TfrmReportDesigner::Design(report, parent);
+        else if (loaded)
+            TfrmReportPreview::ShowReport(report, KvPreviewMode::MdiChild, parent);
+    };
 }
 
-void BalanceMovement(KvSession &session, const QDate &workDate, Show show, QWidget *parent)
+// The report the preview would show, written to a PDF file; *done tells whether it was.
+Present Written(const QString &pdfFileName, bool *done, QString *error)
+{
+    return [=](TKV_Report &report, const QString &templateName) {
+        *done = report.LoadFromFile(ReportFormsPath + templateName) &&
+                report.ExportToPdf(pdfFileName, false);
+        if (!*done)
+            *error = report.LastErrorMessage();
+    };
+}
+
+void BalanceMovement(KvSession &session, const QDate &workDate, const Present &present)
 {
     TdmReports reports(session);
     reports.BuildBalanceStatement(workDate);
@@ -39,11 +57,11 @@ void BalanceMovement(KvSession &session, const QDate &workDate, Show show, QWidg
         return;
     TKV_Report report;
     report.addDataSet(QStringLiteral("frdsBalanceMovement"), reports.cdsBalance());
-    ShowReport(report, BalanceTemplate, show, parent);
+    present(report, BalanceTemplate);
     reports.CloseAll();
 }
 
-void MonthMovement(KvSession &session, const QDate &monthStart, Show show, QWidget *parent)
+void MonthMovement(KvSession &session, const QDate &monthStart, const Present &present)
 {
     TdmReports reports(session);
     reports.PrepareMonthMovement(monthStart);
@@ -56,8 +74,16 @@ void MonthMovement(KvSession &session, const QDate &monthStart, Show show, QWidg
     report.OnBeforePrint = [&reports](const QString &memo, QString &text) {
         reports.MonthMovementMemo(memo, text);
     };
-    ShowReport(report, MonthTemplate, show, parent);
+    present(report, MonthTemplate);
     reports.CloseAll();
+}
+
+// The answer of an export: false with a reason also when the lists did not open.
+bool Exported(bool done, QString *error, const QString &why)
+{
+    if (!done && error && error->isEmpty())
+        *error = why;
+    return done;
 }
 
 QDate WorkDate()
@@ -79,22 +105,42 @@ void OnSession(const std::function<void(KvSession &)> &run)
 
 void PreviewBalanceMovement(KvSession &session, const QDate &workDate, QWidget *parent)
 {
-    BalanceMovement(session, workDate, Show::Preview, parent);
+    BalanceMovement(session, workDate, Shown(Show::Preview, parent));
 }
 
 void DesignBalanceMovement(KvSession &session, const QDate &workDate, QWidget *parent)
 {
-    BalanceMovement(session, workDate, Show::Design, parent);
+    BalanceMovement(session, workDate, Shown(Show::Design, parent));
 }
 
 void PreviewMonthMovement(KvSession &session, const QDate &monthStart, QWidget *parent)
 {
-    MonthMovement(session, monthStart, Show::Preview, parent);
+    MonthMovement(session, monthStart, Shown(Show::Preview, parent));
 }
 
 void DesignMonthMovement(KvSession &session, const QDate &monthStart, QWidget *parent)
 {
-    MonthMovement(session, monthStart, Show::Design, parent);
+    MonthMovement(session, monthStart, Shown(Show::Design, parent));
+}
+
+bool ExportBalanceMovement(KvSession &session, const QDate &workDate, const QString &pdfFileName,
+                           QString *error)
+{
+    bool done = false;
+    QString why;
+    BalanceMovement(session, workDate, Written(pdfFileName, &done, &why));
+    *error = why;
+    return Exported(done, error, QStringLiteral("ведомость оборотов не прочитана"));
+}
+
+bool ExportMonthMovement(KvSession &session, const QDate &monthStart, const QString &pdfFileName,
+                         QString *error)
+{
+    bool done = false;
+    QString why;
+    MonthMovement(session, monthStart, Written(pdfFileName, &done, &why));
+    *error = why;
+    return Exported(done, error, QStringLiteral("книга учета товаров не прочитана"));
 }
 
 void RegisterStockReportCommands()

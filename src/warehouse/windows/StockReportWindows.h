@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 
 class KvSession;
 class QWidget;
@@ -14,6 +15,13 @@ void PreviewBalanceMovement(KvSession &session, const QDate &workDate, QWidget *
 void DesignBalanceMovement(KvSession &session, const QDate &workDate, QWidget *parent = nullptr);
 void PreviewMonthMovement(KvSession &session, const QDate &monthStart, QWidget *parent = nullptr);
 void DesignMonthMovement(KvSession &session, const QDate &monthStart, QWidget *parent = nullptr);
+
+// The same reports as the preview shows them, written to a PDF file without a window; false
+// with the reason in *error (a template missing or broken, the lists not read).
+bool ExportBalanceMovement(KvSession &session, const QDate &workDate, const QString &pdfFileName,
+                           QString *error);
+bool ExportMonthMovement(KvSession &session, const QDate &monthStart, const QString &pdfFileName,
+                         QString *error);
 
 // The main window's report actions: "Обороты" and its designer on the working date;
 // "Движение товара за месяц" moves PeriodFrom to the current month, lets the user choose a
