@@ -281,7 +281,10 @@ void TstUiExport::spreadsheetFormats_data()
     QTest::newRow("quoted text") << "date" << "d MMMM 'г.'" << "d mmmm \"г.\"";
     QTest::newRow("money") << "number" << "### ### ### ### ##0.##" << "#,##0.00";
     QTest::newRow("fixed kopecks") << "number" << "### ### ### ### ##0.00" << "#,##0.00";
-    QTest::newRow("three decimals") << "number" << "0.###" << "0.000";
+    QTest::newRow("up to three decimals: kopecks always")
+        << "number" << "### ### ##0.###" << "#,##0.00#";
+    QTest::newRow("one decimal when significant") << "number" << "0.#" << "0.0";
+    QTest::newRow("three fixed decimals") << "number" << "0.000" << "0.000";
     QTest::newRow("whole, grouped") << "number" << "### ##0" << "#,##0";
 }
 

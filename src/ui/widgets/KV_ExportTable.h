@@ -16,8 +16,10 @@ struct KvExportColumn
     QString upper; // the shared upper title; empty for a one-level title
     QString lower;
     KvExportKind kind = KvExportKind::Text;
-    // Numbers: decimals always shown (-1: as many as the value has); thousands grouped.
+    // Numbers: the decimals always shown and the most shown (-1: as many as the value has);
+    // thousands grouped.
     int decimals = -1;
+    int maxDecimals = -1;
     bool grouped = false;
     QString dateFormat; // Qt date format of dates and date-times ("dd/MM/yyyy")
     int widthChars = 12;

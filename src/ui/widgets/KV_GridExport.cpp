@@ -31,20 +31,27 @@ const char *const SeparatorMark = "kvExportSeparator";
 // Lists this long show the busy window with progress and a stop button.
 constexpr int LongList = 5000;
 
-// Decimals and grouping of a number format of the program ("### ### ##0.##": two
-// decimals, grouped). Every decimal place the format may show is shown.
+// Decimals and grouping of a number format of the program ("### ### ##0.###": grouped, up
+// to three decimals). Decimals the format shows only when significant are shown at least
+// to the kopeck, as money is read: "##0.##" always shows two.
 void numberLayout(const QString &format, KvExportColumn &column)
 {
     const QString first = format.section(QLatin1Char(';'), 0, 0);
     const int point = first.indexOf(QLatin1Char('.'));
     const QString whole = point < 0 ? first : first.left(point);
     column.grouped = whole.contains(QLatin1Char(' ')) || whole.contains(QLatin1Char(','));
-    column.decimals = 0;
+    int fixed = 0;
+    int optional = 0;
     for (int i = point + 1; point >= 0 && i < first.size(); ++i) {
-        if (first.at(i) != QLatin1Char('0') && first.at(i) != QLatin1Char('#'))
+        if (first.at(i) == QLatin1Char('0'))
+            ++fixed;
+        else if (first.at(i) == QLatin1Char('#'))
+            ++optional;
+        else
             break;
-        ++column.decimals;
     }
+    column.maxDecimals = fixed + optional;
+    column.decimals = optional > 0 ? qMax(fixed, qMin(fixed + optional, 2)) : fixed;
 }
 
 KvExportColumn exportColumn(const TKV_DBGridEh *grid, int c, const KvField *field)
@@ -59,7 +66,7 @@ KvExportColumn exportColumn(const TKV_DBGridEh *grid, int c, const KvField *fiel
     switch (field->DataType()) {
     case KvFieldType::Integer:
         column.kind = KvExportKind::Integer;
-        column.decimals = 0;
+        column.decimals = column.maxDecimals = 0;
         if (!field->DisplayFormat.isEmpty())
             numberLayout(field->DisplayFormat, column);
         break;

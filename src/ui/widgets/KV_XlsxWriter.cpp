@@ -252,8 +252,10 @@ QString XlsxNumberFormat(const KvExportColumn &column)
     if (column.decimals < 0)
         return column.grouped ? QStringLiteral("#,##0.##########") : QStringLiteral("General");
     QString format = column.grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
-    if (column.decimals > 0)
-        format += QLatin1Char('.') + QString(column.decimals, QLatin1Char('0'));
+    const int most = qMax(column.decimals, column.maxDecimals);
+    if (most > 0)
+        format += QLatin1Char('.') + QString(column.decimals, QLatin1Char('0')) +
+                  QString(most - column.decimals, QLatin1Char('#'));
     return format;
 }
 

@@ -14,6 +14,6 @@ bool WriteXlsx(const QString &fileName, const KvExportTable &table, const KvExpo
 // The spreadsheet's number format of a date format of the program ("dd/MM/yyyy" gives
 // "dd\/mm\/yyyy": the separators stay as they are whatever the reader's language).
 QString XlsxDateFormat(const QString &qtFormat);
-// The spreadsheet's number format of a column of numbers ("#,##0.00"; "General" when the
-// number of decimals follows the value).
+// The spreadsheet's number format of a column of numbers ("#,##0.00", "#,##0.00#";
+// "General" when the number of decimals follows the value).
 QString XlsxNumberFormat(const KvExportColumn &column);
