@@ -3,7 +3,8 @@
 
 xlsx FILE: {"sheet", "merged": ["A1:A2", ...], "frozen", "rows": [{"outline", "cells":
 [[kind, text, number format], ...]}]} where kind is "n" (number), "d" (date), "s" (text) or
-"" (empty) and text is the number's shortest text, the date's ISO text or the text.
+"" (empty) and text is the number to 15 significant digits (as Excel reads it), the date's
+ISO text or the text.
 csv FILE: {"bom": bool, "rows": [[field, ...], ...]} read as a spreadsheet in Russian reads
 it (";" between values).
 """
@@ -20,7 +21,8 @@ def cell(c):
     if isinstance(v, bool):
         return ["b", str(v), c.number_format]
     if isinstance(v, (int, float)):
-        return ["n", repr(v) if isinstance(v, float) else str(v), c.number_format]
+        # Read as Excel reads a number: to 15 significant digits.
+        return ["n", format(v, ".15g") if isinstance(v, float) else str(v), c.number_format]
     if isinstance(v, (datetime.datetime, datetime.date)):
         return ["d", v.isoformat(), c.number_format]
     return ["s", str(v), c.number_format]

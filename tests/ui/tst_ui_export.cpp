@@ -44,7 +44,7 @@ void fillWares(TKV_MemDataSet &wares)
         int qty;
         const char *price;
         QDate day;
-    } rows[] = {{"Кабель", "Провода", 3, "2.25", QDate(2024, 3, 5)},
+    } rows[] = {{"Кабель", "Провода", 3, "9.20", QDate(2024, 3, 5)},
                 {"Разъем; F", "Мелочь", 10, "0.10", QDate(2024, 3, 6)},
                 {"Провод \"ПВС\"", "Провода", 1, "1234567890123.45", QDate()}};
     for (const auto &r : rows) {
@@ -148,28 +148,30 @@ void TstUiExport::gridReadBack_data()
     QTest::addColumn<QString>("layout");
     QTest::addColumn<QStringList>("expected");
     // Titles are checked apart (twoLevelTitlesMerged); these are the rows under them.
+    // 9.2 has no double that prints back to it in the 16 digits the file holds; read to the
+    // 15 digits of Excel it is 9.2 again.
     QTest::newRow("xlsx, as made: numbers exact, dates, the count and the sum")
         << "xlsx" << "plain"
-        << QStringList{"0|s:Кабель|s:Провода|n:3|n:2.25|d:2024-03-05",
+        << QStringList{"0|s:Кабель|s:Провода|n:3|n:9.2|d:2024-03-05",
                        "0|s:Разъем; F|s:Мелочь|n:10|n:0.1|d:2024-03-06",
                        "0|s:Провод \"ПВС\"|s:Провода|n:1|n:1234567890123.45",
-                       "0|n:3|||n:1234567890125.8"};
+                       "0|n:3|||n:1234567890132.75"};
     QTest::newRow("xlsx, grouped: closed groups written open, hidden column left out")
         << "xlsx" << "grouped"
         << QStringList{"0|s:Вид: Мелочь (1)",
                        "1|d:2024-03-06|s:Разъем; F|n:10|n:0.1",
                        "0|s:Вид: Провода (2)",
-                       "1|d:2024-03-05|s:Кабель|n:3|n:2.25",
+                       "1|d:2024-03-05|s:Кабель|n:3|n:9.2",
                        "1||s:Провод \"ПВС\"|n:1|n:1234567890123.45",
-                       "0|s:Итого|n:3||n:1234567890125.8"};
+                       "0|s:Итого|n:3||n:1234567890132.75"};
     QTest::newRow("csv, as made: decimal comma, two decimals kept, quoted texts")
         << "csv" << "plain"
         << QStringList{"Наименование|Вид|Товар||Дата",
                        "||Кол.|Цена|",
-                       "Кабель|Провода|3|2,25|05.03.2024",
+                       "Кабель|Провода|3|9,20|05.03.2024",
                        "Разъем; F|Мелочь|10|0,10|06.03.2024",
                        "Провод \"ПВС\"|Провода|1|1234567890123,45|",
-                       "3|||1234567890125,80|"};
+                       "3|||1234567890132,75|"};
     QTest::newRow("csv, grouped: a line per group")
         << "csv" << "grouped"
         << QStringList{"Дата|Наименование|Товар|",
@@ -177,9 +179,9 @@ void TstUiExport::gridReadBack_data()
                        "Вид: Мелочь (1)",
                        "06.03.2024|Разъем; F|10|0,10",
                        "Вид: Провода (2)",
-                       "05.03.2024|Кабель|3|2,25",
+                       "05.03.2024|Кабель|3|9,20",
                        "|Провод \"ПВС\"|1|1234567890123,45",
-                       "Итого|3||1234567890125,80"};
+                       "Итого|3||1234567890132,75"};
 }
 
 void TstUiExport::gridReadBack()
