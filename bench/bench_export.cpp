@@ -105,7 +105,7 @@ int main(int argc, char *argv[])
                 QElapsedTimer t;
                 t.start();
                 const double cpuStart = cpuMs();
-                if (!ExportGridToFile(&grid, format, path)) {
+                if (!ExportListToFile(&grid, format, path)) {
                     std::fprintf(stderr, "export failed\n");
                     return 1;
                 }

@@ -6,6 +6,7 @@
 
 #include "KV_CsvWriter.h"
 #include "KV_DBGridEh.h"
+#include "KV_DBTreeList.h"
 #include "KV_DataSetModel.h"
 #include "KV_Decimal.h"
 #include "KV_GridExport.h"
@@ -13,6 +14,7 @@
 #include "KV_MemDataSet.h"
 #include "KV_XlsxWriter.h"
 #include "ScriptedPrompts.h"
+#include "frmuWait.h"
 #include "SheetReadBack.h"
 
 #include <QAction>
@@ -20,6 +22,8 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QMenu>
+#include <QProgressBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -120,10 +124,13 @@ private Q_SLOTS:
     void spreadsheetFormats();
     void stoppedExportLeavesTheFile_data();
     void stoppedExportLeavesTheFile();
+    void stopFromTheBusyWindow();
     void commandsOnMenuAndKeys_data();
     void commandsOnMenuAndKeys();
     void gridMenuEndsWithExport_data();
     void gridMenuEndsWithExport();
+    void treeReadBack_data();
+    void treeReadBack();
 
 private:
     QTemporaryDir m_dir;
@@ -200,7 +207,7 @@ void TstUiExport::gridReadBack()
 
     const QString path = m_dir.filePath(layout + QLatin1Char('.') + format);
     const bool xlsx = format == QLatin1String("xlsx");
-    QVERIFY(ExportGridToFile(&grid, xlsx ? KvExportFormat::Xlsx : KvExportFormat::Csv, path));
+    QVERIFY(ExportListToFile(&grid, xlsx ? KvExportFormat::Xlsx : KvExportFormat::Csv, path));
     QString error;
     const QJsonObject back = ReadSheetBack(format, path, &error);
     QVERIFY2(!back.isEmpty(), qPrintable(error));
@@ -227,7 +234,7 @@ void TstUiExport::twoLevelTitlesMerged()
     grid.setColumns(wareColumns());
     grid.setDataSet(&wares);
     const QString path = m_dir.filePath(QStringLiteral("titles.xlsx"));
-    QVERIFY(ExportGridToFile(&grid, KvExportFormat::Xlsx, path));
+    QVERIFY(ExportListToFile(&grid, KvExportFormat::Xlsx, path));
     QString error;
     const QJsonObject back = ReadSheetBack(QStringLiteral("xlsx"), path, &error);
     QVERIFY2(!back.isEmpty(), qPrintable(error));
@@ -346,6 +353,40 @@ void TstUiExport::stoppedExportLeavesTheFile()
     QCOMPARE(after.readAll(), QByteArray("earlier"));
 }
 
+void TstUiExport::stopFromTheBusyWindow()
+{
+    // A list long enough for the busy window, stopped as soon as it shows.
+    TfrmWait wait;
+    ScriptedPrompts prompts;
+    TKV_MemDataSet list;
+    list.AddField(QStringLiteral("N"), KvFieldType::Integer);
+    QVERIFY(list.CreateDataSet());
+    constexpr int Rows = 6000;
+    for (int i = 0; i < Rows; ++i) {
+        list.Append();
+        list.FieldByName(QStringLiteral("N"))->setValue(i);
+        list.Post();
+    }
+    TKV_DBGridEh grid;
+    TColumnEh n;
+    n.FieldName = QStringLiteral("N");
+    grid.setColumns({n});
+    grid.setDataSet(&list);
+    int maximum = 0;
+    QTimer::singleShot(0, &wait, [&wait, &maximum] {
+        if (!wait.isVisible() || !wait.stopEnabled())
+            return;
+        maximum = wait.progressBar()->maximum();
+        QTest::mouseClick(wait.stopButton(), Qt::LeftButton);
+    });
+    const QString path = m_dir.filePath(QStringLiteral("stopped.xlsx"));
+    QVERIFY(!ExportListToFile(&grid, KvExportFormat::Xlsx, path));
+    QCOMPARE(maximum, Rows);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!wait.isVisible());
+    QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join('\n')));
+}
+
 void TstUiExport::commandsOnMenuAndKeys_data()
 {
     QTest::addColumn<QString>("command");
@@ -446,6 +487,65 @@ void TstUiExport::gridMenuEndsWithExport()
                             grid.viewport()->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(grid.viewport(), &event);
     QCOMPARE(shown, expected);
+}
+
+void TstUiExport::treeReadBack_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("expected");
+    // Every node, also under the closed ones, in the tree's order at its depth.
+    QTest::newRow("xlsx") << "xlsx"
+                          << QStringList{"0|s:Объект|s:Смета", "0|s:Жилые|n:10.5",
+                                         "1|s:Пятиэтажные", "2|s:Дом 5|n:1250",
+                                         "0|s:Офисы|n:0.01"};
+    QTest::newRow("csv") << "csv"
+                         << QStringList{"Объект|Смета", "Жилые|10,50", "Пятиэтажные|",
+                                        "Дом 5|1250,00", "Офисы|0,01"};
+}
+
+void TstUiExport::treeReadBack()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, expected);
+    TKV_MemDataSet places;
+    places.AddField(QStringLiteral("ID"), KvFieldType::Integer);
+    places.AddField(QStringLiteral("PARENT_ID"), KvFieldType::Integer);
+    places.AddField(QStringLiteral("NAME"), KvFieldType::String, 30);
+    places.AddField(QStringLiteral("COST"), KvFieldType::Decimal)->DisplayFormat =
+        QStringLiteral("### ##0.##");
+    QVERIFY(places.CreateDataSet());
+    const struct
+    {
+        int id, parent;
+        const char *name, *cost;
+    } rows[] = {{1, 0, "Жилые", "10.5"}, {2, 1, "Пятиэтажные", nullptr},
+                {3, 0, "Офисы", "0.01"}, {4, 2, "Дом 5", "1250"}};
+    for (const auto &r : rows) {
+        QVERIFY(places.Append());
+        places.FieldByName(QStringLiteral("ID"))->setValue(r.id);
+        if (r.parent)
+            places.FieldByName(QStringLiteral("PARENT_ID"))->setValue(r.parent);
+        places.FieldByName(QStringLiteral("NAME"))->setValue(QString::fromUtf8(r.name));
+        if (r.cost)
+            places.FieldByName(QStringLiteral("COST"))
+                ->setValue(KvDecimal::fromString(QString::fromLatin1(r.cost)));
+        QVERIFY(places.Post());
+    }
+    TKV_DBTreeList tree;
+    tree.setDataSet(&places, QStringLiteral("ID"), QStringLiteral("PARENT_ID"));
+    tree.setColumns({{QStringLiteral("NAME"), QStringLiteral("Объект"), {}, 0},
+                     {QStringLiteral("COST"), QStringLiteral("Смета"), {}, 0}});
+    tree.collapseAll();
+    QCOMPARE(ExportCommands(&tree).size(), 2);
+
+    const QString path = m_dir.filePath(QStringLiteral("tree.") + format);
+    QVERIFY(ExportListToFile(&tree, format == QLatin1String("xlsx") ? KvExportFormat::Xlsx
+                                                                    : KvExportFormat::Csv,
+                             path));
+    QString error;
+    const QJsonObject back = ReadSheetBack(format, path, &error);
+    QVERIFY2(!back.isEmpty(), qPrintable(error));
+    QCOMPARE(format == QLatin1String("xlsx") ? SheetLines(back) : CsvLines(back), expected);
 }
 
 QTEST_MAIN(TstUiExport)

@@ -4,6 +4,7 @@
 #include "KV_ClientDataSet.h"
 #include "KV_CsvWriter.h"
 #include "KV_DBGridEh.h"
+#include "KV_DBTreeList.h"
 #include "KV_DataSetModel.h"
 #include "KV_FileDialog.h"
 #include "KV_GridGroupModel.h"
@@ -17,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMenu>
 #include <QStandardPaths>
 
@@ -54,14 +56,16 @@ void numberLayout(const QString &format, KvExportColumn &column)
     column.decimals = optional > 0 ? qMax(fixed, qMin(fixed + optional, 2)) : fixed;
 }
 
-KvExportColumn exportColumn(const TKV_DBGridEh *grid, int c, const KvField *field)
+// A column of a field's values under the title caption ("Товар|Цена" for two levels).
+KvExportColumn fieldColumn(const KvField *field, const QString &caption, int widthPixels,
+                           bool pickList)
 {
     KvExportColumn column;
-    const auto [upper, lower] = TKV_GridTitle::splitCaption(grid->Title()->caption(c));
+    const auto [upper, lower] = TKV_GridTitle::splitCaption(caption);
     column.upper = upper;
     column.lower = lower;
-    column.widthChars = qBound(4, grid->Title()->sectionSize(c) / 7, 80);
-    if (!field || qobject_cast<TPickListDelegate *>(grid->itemDelegateForColumn(c)))
+    column.widthChars = qBound(4, widthPixels / 7, 80);
+    if (!field || pickList)
         return column;
     switch (field->DataType()) {
     case KvFieldType::Integer:
@@ -118,7 +122,7 @@ QVariant exportValue(const KvField *field, const KvExportColumn &column,
     return field->formatValue(v);
 }
 
-// The title of the window the grid is in (its sheet's and file's name).
+// The title of the window the view is in (its sheet's and file's name).
 QString windowTitleOf(const QWidget *w)
 {
     for (; w; w = w->parentWidget())
@@ -138,7 +142,7 @@ public:
     {}
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() != QEvent::ContextMenu)
             return false;
@@ -151,7 +155,6 @@ protected:
                 menu.addAction(a);
         AddExportCommands(&menu, m_view);
         menu.exec(static_cast<QContextMenuEvent *>(event)->globalPos());
-        Q_UNUSED(watched)
         return true;
     }
 
@@ -180,9 +183,9 @@ KvExportTable GridExportTable(const TKV_DBGridEh *grid)
         if (c < 0 || c >= grid->Columns().size() || title->isSectionHidden(c))
             continue;
         const KvField *field = model->fieldAt(c);
-        table.columns << exportColumn(grid, c, field);
-        sources->append(
-            {field, qobject_cast<const TPickListDelegate *>(grid->itemDelegateForColumn(c)), c});
+        const auto *pick = qobject_cast<const TPickListDelegate *>(grid->itemDelegateForColumn(c));
+        table.columns << fieldColumn(field, title->caption(c), title->sectionSize(c), pick);
+        sources->append({field, pick, c});
     }
     if (!ds || !ds->Active())
         return table;
@@ -245,10 +248,54 @@ KvExportTable GridExportTable(const TKV_DBGridEh *grid)
     return table;
 }
 
-bool ExportGridToFile(const TKV_DBGridEh *grid, KvExportFormat format, const QString &fileName)
+KvExportTable TreeExportTable(const TKV_DBTreeList *tree)
+{
+    KvExportTable table;
+    table.title = windowTitleOf(tree);
+    const TKV_DataSetTreeModel *model = tree->treeModel();
+    const QHeaderView *header = tree->header();
+    auto fields = std::make_shared<QList<const KvField *>>();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (c < 0 || header->isSectionHidden(c))
+            continue;
+        fields->append(model->fieldAt(c));
+        table.columns << fieldColumn(fields->constLast(),
+                                     model->headerData(c, Qt::Horizontal).toString(),
+                                     header->sectionSize(c), false);
+    }
+    // The nodes depth first, as the tree shows them opened.
+    auto nodes = std::make_shared<std::vector<std::pair<int, int>>>(); // dataset row, depth
+    const std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent,
+                                                                   int depth) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex node = model->index(r, 0, parent);
+            nodes->emplace_back(model->rowOf(node), depth);
+            walk(node, depth + 1);
+        }
+    };
+    walk({}, 0);
+    table.rowCount = int(nodes->size());
+    const QList<KvExportColumn> columns = table.columns;
+    table.row = [fields, nodes, columns](int r, KvExportRow &out) {
+        const auto [row, depth] = nodes->at(size_t(r));
+        out.outline = depth;
+        for (int i = 0; i < fields->size(); ++i)
+            out.values << (fields->at(i) ? exportValue(fields->at(i), columns.at(i), nullptr, row)
+                                         : QVariant());
+    };
+    return table;
+}
+
+bool ExportListToFile(const QAbstractItemView *view, KvExportFormat format,
+                      const QString &fileName)
 {
     KvBusyCursor busy;
-    const KvExportTable table = GridExportTable(grid);
+    KvExportTable table;
+    if (const auto *grid = qobject_cast<const TKV_DBGridEh *>(view))
+        table = GridExportTable(grid);
+    else if (const auto *tree = qobject_cast<const TKV_DBTreeList *>(view))
+        table = TreeExportTable(tree);
     const bool showWait = table.rowCount >= LongList && TfrmWait::shared();
     if (showWait) {
         Wait::Reset();
@@ -276,11 +323,11 @@ bool ExportGridToFile(const TKV_DBGridEh *grid, KvExportFormat format, const QSt
     return written;
 }
 
-bool ExportGrid(const TKV_DBGridEh *grid, KvExportFormat format)
+bool ExportList(const QAbstractItemView *view, KvExportFormat format)
 {
     static QString lastFolder; // the folder chosen last, offered again
     const bool xlsx = format == KvExportFormat::Xlsx;
-    QFileDialog dialog(const_cast<TKV_DBGridEh *>(grid),
+    QFileDialog dialog(const_cast<QAbstractItemView *>(view),
                        xlsx ? QStringLiteral("Экспорт в Excel") : QStringLiteral("Экспорт в CSV"),
                        lastFolder.isEmpty()
                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
@@ -290,7 +337,7 @@ bool ExportGrid(const TKV_DBGridEh *grid, KvExportFormat format)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv"));
     UseRussianFileDialog(dialog);
-    QString name = windowTitleOf(grid);
+    QString name = windowTitleOf(view);
     for (QChar &ch : name)
         if (QStringLiteral("/\\:*?\"<>|").contains(ch))
             ch = QLatin1Char('_');
@@ -300,28 +347,28 @@ bool ExportGrid(const TKV_DBGridEh *grid, KvExportFormat format)
         return false;
     const QString fileName = dialog.selectedFiles().constFirst();
     lastFolder = QFileInfo(fileName).absolutePath();
-    return ExportGridToFile(grid, format, fileName);
+    return ExportListToFile(view, format, fileName);
 }
 
-void InstallExportCommands(TKV_DBGridEh *grid)
+void InstallExportCommands(QAbstractItemView *view)
 {
-    const auto make = [grid](const QString &name, const QString &text, const QKeySequence &key,
+    const auto make = [view](const QString &name, const QString &text, const QKeySequence &key,
                              KvExportFormat format) {
-        auto *a = new QAction(text, grid);
+        auto *a = new QAction(text, view);
         a->setObjectName(name);
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         a->setProperty(ExportMark, true);
-        QObject::connect(a, &QAction::triggered, grid, [grid, format] { ExportGrid(grid, format); });
-        grid->addAction(a);
+        QObject::connect(a, &QAction::triggered, view, [view, format] { ExportList(view, format); });
+        view->addAction(a);
     };
     make(XlsxAction, QStringLiteral("Экспорт в Excel..."),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), KvExportFormat::Xlsx);
     make(CsvAction, QStringLiteral("Экспорт в CSV..."),
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), KvExportFormat::Csv);
-    auto *filter = new TExportMenuFilter(grid);
-    grid->installEventFilter(filter);
-    grid->viewport()->installEventFilter(filter);
+    auto *filter = new TExportMenuFilter(view);
+    view->installEventFilter(filter);
+    view->viewport()->installEventFilter(filter);
 }
 
 QList<QAction *> ExportCommands(const QWidget *view)
