@@ -373,12 +373,16 @@ void TstUiExport::stopFromTheBusyWindow()
     grid.setColumns({n});
     grid.setDataSet(&list);
     int maximum = 0;
-    QTimer::singleShot(0, &wait, [&wait, &maximum] {
+    QTimer watch; // the busy window is set up over several turns of the event loop
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, &wait, [&] {
         if (!wait.isVisible() || !wait.stopEnabled())
             return;
+        watch.stop();
         maximum = wait.progressBar()->maximum();
         QTest::mouseClick(wait.stopButton(), Qt::LeftButton);
     });
+    watch.start();
     const QString path = m_dir.filePath(QStringLiteral("stopped.xlsx"));
     QVERIFY(!ExportListToFile(&grid, KvExportFormat::Xlsx, path));
     QCOMPARE(maximum, Rows);
