@@ -7,7 +7,7 @@ packages=(build-essential cmake qt6-base-dev libqt6sql6-psql libpq-dev postgresq
           postgresql-client libkainjow-mustache-dev poppler-utils xvfb imagemagick xauth
           qt6-translations-l10n python3
           qt6-tools-dev qt6-documentation-tools libqt6help6 libqt6sql6-sqlite xdg-utils
-          dpkg-dev file lintian librsvg2-bin openssl)
+          dpkg-dev file lintian librsvg2-bin openssl libxlsxwriter-dev python3-openpyxl)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

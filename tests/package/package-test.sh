@@ -28,8 +28,8 @@ echo "packaging took $(( $(date +%s) - start )) s: $(basename "$deb")"
 
 # Dependencies: the libraries the binaries link (shlibdeps) and what is loaded at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 libpq5 libqt6sql6-psql libqt6sql6-sqlite qt6-translations-l10n \
-         postgresql-client; do
+for p in libqt6widgets6 libpq5 libxlsxwriter4 libqt6sql6-psql libqt6sql6-sqlite \
+         qt6-translations-l10n postgresql-client; do
     [[ $depends == *"$p"* ]] && pass "depends on $p" || fail "no dependency on $p: $depends"
 done
 

@@ -8,6 +8,7 @@
 #include "KV_DBControls.h"
 #include "KV_DBGridEh.h"
 #include "KV_FormPlacement.h"
+#include "KV_GridExport.h"
 #include "KV_LIB.h"
 #include "KV_Provider.h"
 #include "KV_db.h"
@@ -178,6 +179,7 @@ QWidget *TfrmAppUsers::createListPage()
         menu.addAction(actUserProperties);
         menu.addSeparator();
         menu.addAction(actCloseForm);
+        AddExportCommands(&menu, dbgAppUsers);
         menu.exec(dbgAppUsers->viewport()->mapToGlobal(at));
     });
 

@@ -6,6 +6,7 @@
 #include "KV_DBControls.h"
 #include "KV_DBNavigator.h"
 #include "KV_FormPlacement.h"
+#include "KV_GridExport.h"
 #include "KV_LIB.h"
 #include "KV_Prompts.h"
 #include "dmuImages.h"
@@ -150,7 +151,10 @@ void TGuideBody::buildPopupMenu()
     m_popup->addSeparator();
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+            [this](const QPoint &pos) {
+                AddExportCommands(m_popup, m_grid);
+                m_popup->popup(m_grid->viewport()->mapToGlobal(pos));
+            });
 }
 
 void TGuideBody::addWindowAction(QAction *action, bool onToolBar)

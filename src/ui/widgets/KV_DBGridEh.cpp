@@ -3,6 +3,7 @@
 #include "KV_ClientDataSet.h"
 #include "KV_DataSetModel.h"
 #include "KV_EditButtonDelegate.h"
+#include "KV_GridExport.h"
 #include "KV_GridFooter.h"
 #include "KV_GridFrozenView.h"
 #include "KV_GridGroupModel.h"
@@ -63,6 +64,7 @@ TKV_DBGridEh::TKV_DBGridEh(QWidget *parent)
         showDataSetRow();
         updateFrozen();
     });
+    InstallExportCommands(this);
 }
 
 TKV_DBGridEh::~TKV_DBGridEh()

@@ -1,6 +1,7 @@
 #include "KV_DBTreeList.h"
 
 #include "KV_ClientDataSet.h"
+#include "KV_GridExport.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -120,6 +121,7 @@ TKV_DBTreeList::TKV_DBTreeList(QWidget *parent)
         restoreExpanded();
         followDataSet();
     });
+    InstallExportCommands(this);
 }
 
 TKV_DBTreeList::~TKV_DBTreeList()

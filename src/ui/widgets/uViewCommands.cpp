@@ -1,6 +1,7 @@
 #include "uViewCommands.h"
 
 #include "KV_DBNavigator.h"
+#include "KV_GridExport.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -29,7 +30,10 @@ void AttachPopupMenu(QAbstractScrollArea *view, QMenu *menu)
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(
         view, &QWidget::customContextMenuRequested, menu,
-        [view, menu](const QPoint &pos) { menu->popup(view->viewport()->mapToGlobal(pos)); });
+        [view, menu](const QPoint &pos) {
+            AddExportCommands(menu, view);
+            menu->popup(view->viewport()->mapToGlobal(pos));
+        });
 }
 
 void SettleOpenEditor(QWidget *view)

@@ -17,7 +17,8 @@ TKV_DBNavigator *CreateDetailNavigator(QWidget *parent, const QString &name,
                                        TKV_ClientDataSet *list, std::function<void()> insert,
                                        std::function<void()> remove, std::function<void()> edit);
 
-// The menu pops up where the view's context menu is asked for.
+// The menu pops up where the view's context menu is asked for, ending with the view's export
+// commands when it has them.
 void AttachPopupMenu(QAbstractScrollArea *view, QMenu *menu);
 
 // An editor still open inside the view writes what it holds: the view takes the focus back.
