@@ -303,7 +303,8 @@ void TstWarehouseReports::sameRowsAsFirstWritten()
                                       QStringLiteral(") x order by 2, 3, 1"),
                                   eight));
 
-    const QStringList rows = namedRows(session, MonthMovementSql(), params);
+    // The list orders the rows itself; both statements are ordered alike to compare them.
+    const QStringList rows = namedRows(session, orderedByAll(MonthMovementSql(), 4), params);
     QCOMPARE(rows, statementRows(session, orderedByAll(literal::monthMovement(month), 4), {}));
     // Every listed card has rows and every row's card is listed.
     QSet<QString> listed;
