@@ -56,24 +56,24 @@ const QString MonthCte = QStringLiteral(
     " group by WARECARD_ID, INVOICEDATE, DOCDESCR)");
 
 // Every card with its balance at the month's start (the receipts before it less the issues,
-// each item table summed once by card) and at its end (that plus the month's rows), and
-// whether it moved in the month. Summing each table by itself keeps the server's estimate of
-// the cards right, so the cards are joined by hashing, not looked up one by one.
+// each item read once) and at its end (that plus the month's rows), and whether it moved in
+// the month. The cards are the outer side of the joins, so they are matched by hashing
+// whatever the server guesses of the sums.
 const QString BalancesCte = QStringLiteral(
     " balances as ("
-    " select c.WARECARD_ID, c.REGISTRATIONPRICE,"
-    " coalesce(o.Q, 0) - coalesce(v.Q, 0) as BEFORE_Q,"
-    " coalesce(o.Q, 0) - coalesce(v.Q, 0) + coalesce(n.Q, 0) as AFTER_Q,"
-    " n.WARECARD_ID is not null as MOVED"
+    " select c.WARECARD_ID, c.REGISTRATIONPRICE, coalesce(o.Q, 0) as BEFORE_Q,"
+    " coalesce(o.Q, 0) + coalesce(n.Q, 0) as AFTER_Q, n.WARECARD_ID is not null as MOVED"
     " from ZOLT.WARECARD c"
-    " left join (select i.WARECARD_ID, sum(i.QUANTITY) as Q"
+    " left join (select WARECARD_ID, sum(Q) as Q from ("
+    " select i.WARECARD_ID, i.QUANTITY as Q"
     " from ZOLT.STOREORDERITEM i join ZOLT.STOREORDER s on s.STOREORDER_ID = i.STOREORDER_ID"
-    " where s.ORDERDATE < :P_FROM group by i.WARECARD_ID) o on o.WARECARD_ID = c.WARECARD_ID"
-    " left join (select ii.WARECARD_ID, sum(ii.QUANTITY) as Q"
+    " where s.ORDERDATE < :P_FROM"
+    " union all"
+    " select ii.WARECARD_ID, -ii.QUANTITY"
     " from ZOLT.CONSTROBJINVOICEITEM ii join ZOLT.CONSTROBJINVOICE inv"
     " on inv.CONSTROBJINVOICE_ID = ii.CONSTROBJINVOICE_ID"
-    " where inv.INVOICEDATE < :P_FROM group by ii.WARECARD_ID) v"
-    " on v.WARECARD_ID = c.WARECARD_ID"
+    " where inv.INVOICEDATE < :P_FROM) e"
+    " group by WARECARD_ID) o on o.WARECARD_ID = c.WARECARD_ID"
     " left join (select WARECARD_ID, sum(case OP when 2 then Q else -Q end) as Q"
     " from month group by WARECARD_ID) n on n.WARECARD_ID = c.WARECARD_ID)");
 
