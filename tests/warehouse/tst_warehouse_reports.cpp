@@ -147,6 +147,8 @@ private Q_SLOTS:
     void balanceStatement();
     void stockBook_data();
     void stockBook();
+    void stockBookCards_data();
+    void stockBookCards();
     void stockBookTitle();
     void sameRowsAsFirstWritten_data();
     void sameRowsAsFirstWritten();
@@ -251,14 +253,39 @@ void TstWarehouseReports::stockBook()
                            QStringLiteral("AFTER_Q"), QStringLiteral("AFTER_SUM")}),
                  rows);
     }
-    // The book lists its cards by ware name, then price.
-    if (month == QDate(2004, 3, 1)) {
-        QCOMPARE(
-            listRows(cards, {QStringLiteral("CARD_NO"), QStringLiteral("WAREFULLNAME"),
-                             QStringLiteral("REGISTRATIONPRICE"), QStringLiteral("WARECURRENCY")}),
-            QStringLiteral("7:Кабель коаксиальный RG-11:2.5:BYB|"
-                           "9:Усилитель домовой УД-30:100:BYB"));
-    }
+}
+
+void TstWarehouseReports::stockBookCards_data()
+{
+    QTest::addColumn<QDate>("month");
+    QTest::addColumn<QString>("cards"); // number:ware:price:currency, as the book lists them
+    const QString rg11 = QStringLiteral("7:Кабель коаксиальный RG-11:2.5:BYB");
+    const QString rg11Dearer = QStringLiteral("10:Кабель коаксиальный RG-11:3.5:BYB");
+    const QString rg6 = QStringLiteral("8:Кабель коаксиальный RG-6:3:BYB");
+    const QString amplifier = QStringLiteral("9:Усилитель домовой УД-30:100:BYB");
+    QTest::newRow("a card received in the month only") << QDate(2004, 1, 1) << rg6;
+    QTest::newRow("a receipt and an issue emptying a card: both listed")
+        << QDate(2004, 2, 1) << QStringList{rg11, rg6}.join(u'|');
+    QTest::newRow("a card emptied before the month: absent")
+        << QDate(2004, 3, 1) << QStringList{rg11, amplifier}.join(u'|');
+    QTest::newRow("one ware at two prices: by name, then price")
+        << QDate(2004, 4, 1) << QStringList{rg11, rg11Dearer, amplifier}.join(u'|');
+    QTest::newRow("no movement: the cards with a balance")
+        << QDate(2004, 5, 1) << QStringList{rg11, rg11Dearer, amplifier}.join(u'|');
+    QTest::newRow("before any document: none") << QDate(2003, 11, 1) << QString();
+}
+
+void TstWarehouseReports::stockBookCards()
+{
+    QFETCH(QDate, month);
+    QFETCH(QString, cards);
+    TdmReports reports(m_book->session);
+    reports.PrepareMonthMovement(month);
+    QVERIFY(reports.cdsMonthMovement()->Open());
+    QCOMPARE(listRows(reports.cdsMonthMovement(),
+                      {QStringLiteral("CARD_NO"), QStringLiteral("WAREFULLNAME"),
+                       QStringLiteral("REGISTRATIONPRICE"), QStringLiteral("WARECURRENCY")}),
+             cards);
 }
 
 void TstWarehouseReports::stockBookTitle()
@@ -303,7 +330,8 @@ void TstWarehouseReports::sameRowsAsFirstWritten()
                                       QStringLiteral(") x order by 2, 3, 1"),
                                   eight));
 
-    const QStringList rows = namedRows(session, MonthMovementSql(), params);
+    // The list orders the rows itself; both statements are ordered alike to compare them.
+    const QStringList rows = namedRows(session, orderedByAll(MonthMovementSql(), 4), params);
     QCOMPARE(rows, statementRows(session, orderedByAll(literal::monthMovement(month), 4), {}));
     // Every listed card has rows and every row's card is listed.
     QSet<QString> listed;

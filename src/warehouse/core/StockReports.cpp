@@ -43,54 +43,63 @@ const QString BalanceSql = QStringLiteral(
     " IN_ORDERSUM - IN_INVOICESUM + B_ORDERSUM - B_INVOICESUM as OUT_SUM"
     " from opening order by REL_DATE");
 
-// Every receipt and issue up to the month's end, read once from the item tables: the card,
-// the date and the quantity, issues negative; summed per card into the balances at the
-// month's start and end, and whether the card moved in the month.
-const QString BalancesCte = QStringLiteral(
-    "moves as ("
-    " select i.WARECARD_ID, s.ORDERDATE as D, i.QUANTITY as Q"
-    " from ZOLT.STOREORDERITEM i join ZOLT.STOREORDER s on s.STOREORDER_ID = i.STOREORDER_ID"
-    " where s.ORDERDATE <= :P_TO"
-    " union all"
-    " select ii.WARECARD_ID, inv.INVOICEDATE, -ii.QUANTITY"
-    " from ZOLT.CONSTROBJINVOICEITEM ii join ZOLT.CONSTROBJINVOICE inv"
-    " on inv.CONSTROBJINVOICE_ID = ii.CONSTROBJINVOICE_ID"
-    " where inv.INVOICEDATE <= :P_TO),"
-    " balances as ("
-    " select WARECARD_ID, coalesce(sum(Q) filter (where D < :P_FROM), 0) as BEFORE_Q,"
-    " coalesce(sum(Q), 0) as AFTER_Q, bool_or(D >= :P_FROM) as MOVED"
-    " from moves group by WARECARD_ID)");
-
-// The month's receipts and issues by card, date and document (the documents found by their
-// dates), then the four kinds of rows joined to the cards.
-const QString MovementRows = QStringLiteral(
-    " select b.WARECARD_ID, 1 as OPERATIONID, cast(:P_FROM as date) as RECORDDATE,"
-    " null::varchar(201) as DOCDESCR, 'Вх. остаток' as NOTICE, c.REGISTRATIONPRICE,"
-    " b.BEFORE_Q, b.BEFORE_Q * c.REGISTRATIONPRICE as BEFORE_SUM, 0 as IN_Q, 0 as IN_SUM,"
-    " 0 as OUT_Q, 0 as OUT_SUM, 0 as AFTER_Q, 0 as AFTER_SUM"
-    " from balances b join ZOLT.WARECARD c on c.WARECARD_ID = b.WARECARD_ID"
-    " where b.BEFORE_Q <> 0"
-    " union all"
-    " select m.WARECARD_ID, m.OP, m.D, m.DOCDESCR,"
-    " case m.OP when 2 then 'Приход' else 'Расход' end, c.REGISTRATIONPRICE, 0, 0,"
-    " case m.OP when 2 then m.Q else 0 end,"
-    " case m.OP when 2 then m.Q * c.REGISTRATIONPRICE else 0 end,"
-    " case m.OP when 3 then m.Q else 0 end,"
-    " case m.OP when 3 then m.Q * c.REGISTRATIONPRICE else 0 end, 0, 0"
-    " from (select WARECARD_ID, 2 as OP, ORDERDATE as D, DOCDESCR, sum(QUANTITY) as Q"
+// The month's receipts (OP 2) and issues (OP 3) by card, date and document (the documents
+// found by their dates): the rows of the book between its balances.
+const QString MonthCte = QStringLiteral(
+    "month as ("
+    " select WARECARD_ID, 2 as OP, ORDERDATE as D, DOCDESCR, sum(QUANTITY) as Q"
     " from ZOLT.V_STOREORDERITEM where ORDERDATE between :P_FROM and :P_TO"
     " group by WARECARD_ID, ORDERDATE, DOCDESCR"
     " union all"
     " select WARECARD_ID, 3, INVOICEDATE, DOCDESCR, sum(QUANTITY)"
     " from ZOLT.V_CONSTROBJINVOICEITEM where INVOICEDATE between :P_FROM and :P_TO"
-    " group by WARECARD_ID, INVOICEDATE, DOCDESCR) m"
-    " join ZOLT.WARECARD c on c.WARECARD_ID = m.WARECARD_ID"
+    " group by WARECARD_ID, INVOICEDATE, DOCDESCR)");
+
+// Every card with its balance at the month's start (the receipts before it less the issues,
+// each item read once) and at its end (that plus the month's rows), and whether it moved in
+// the month. The cards are the outer side of the joins, so they are matched by hashing
+// whatever the server guesses of the sums.
+const QString BalancesCte = QStringLiteral(
+    " balances as ("
+    " select c.WARECARD_ID, c.REGISTRATIONPRICE, coalesce(o.Q, 0) as BEFORE_Q,"
+    " coalesce(o.Q, 0) + coalesce(n.Q, 0) as AFTER_Q, n.WARECARD_ID is not null as MOVED"
+    " from ZOLT.WARECARD c"
+    " left join (select WARECARD_ID, sum(Q) as Q from ("
+    " select i.WARECARD_ID, i.QUANTITY as Q"
+    " from ZOLT.STOREORDERITEM i join ZOLT.STOREORDER s on s.STOREORDER_ID = i.STOREORDER_ID"
+    " where s.ORDERDATE < :P_FROM"
     " union all"
-    " select b.WARECARD_ID, 4, cast(:P_FROM as date), null, 'Исх. остаток',"
-    " c.REGISTRATIONPRICE, 0, 0, 0, 0, 0, 0, b.AFTER_Q, b.AFTER_Q * c.REGISTRATIONPRICE"
-    " from balances b join ZOLT.WARECARD c on c.WARECARD_ID = b.WARECARD_ID"
-    " where b.AFTER_Q <> 0"
-    " order by 1, 2, 3, 4");
+    " select ii.WARECARD_ID, -ii.QUANTITY"
+    " from ZOLT.CONSTROBJINVOICEITEM ii join ZOLT.CONSTROBJINVOICE inv"
+    " on inv.CONSTROBJINVOICE_ID = ii.CONSTROBJINVOICE_ID"
+    " where inv.INVOICEDATE < :P_FROM) e"
+    " group by WARECARD_ID) o on o.WARECARD_ID = c.WARECARD_ID"
+    " left join (select WARECARD_ID, sum(case OP when 2 then Q else -Q end) as Q"
+    " from month group by WARECARD_ID) n on n.WARECARD_ID = c.WARECARD_ID)");
+
+// The four kinds of rows: the balances of each card made into its opening (1) and closing (4)
+// rows in one pass, the month's rows between them. The list orders them itself (by card,
+// operation, date and description), so the server does not sort the whole book first.
+const QString MovementRows = QStringLiteral(
+    " select r.WARECARD_ID, r.OP as OPERATIONID, coalesce(r.D, cast(:P_FROM as date))"
+    " as RECORDDATE, r.DOCDESCR,"
+    " case r.OP when 1 then 'Вх. остаток' when 2 then 'Приход' when 3 then 'Расход'"
+    " else 'Исх. остаток' end as NOTICE, r.REGISTRATIONPRICE,"
+    " case r.OP when 1 then r.Q else 0 end as BEFORE_Q,"
+    " case r.OP when 1 then r.Q * r.REGISTRATIONPRICE else 0 end as BEFORE_SUM,"
+    " case r.OP when 2 then r.Q else 0 end as IN_Q,"
+    " case r.OP when 2 then r.Q * r.REGISTRATIONPRICE else 0 end as IN_SUM,"
+    " case r.OP when 3 then r.Q else 0 end as OUT_Q,"
+    " case r.OP when 3 then r.Q * r.REGISTRATIONPRICE else 0 end as OUT_SUM,"
+    " case r.OP when 4 then r.Q else 0 end as AFTER_Q,"
+    " case r.OP when 4 then r.Q * r.REGISTRATIONPRICE else 0 end as AFTER_SUM"
+    " from (select b.WARECARD_ID, x.OP, null::date as D, null::varchar(201) as DOCDESCR,"
+    " x.Q, b.REGISTRATIONPRICE"
+    " from balances b cross join lateral (values (1, b.BEFORE_Q), (4, b.AFTER_Q)) x(OP, Q)"
+    " where x.Q <> 0"
+    " union all"
+    " select m.WARECARD_ID, m.OP, m.D, m.DOCDESCR, m.Q, c.REGISTRATIONPRICE"
+    " from month m join ZOLT.WARECARD c on c.WARECARD_ID = m.WARECARD_ID) r");
 
 } // namespace
 
@@ -113,7 +122,7 @@ QVariantMap BalanceParams(const QDate &workDate)
 
 QString MonthCardsSql()
 {
-    return QStringLiteral("with ") + BalancesCte +
+    return QStringLiteral("with ") + MonthCte + QLatin1Char(',') + BalancesCte +
            QStringLiteral(
                " select c.WARECARD_ID, c.WAREFULLNAME, c.REGISTRATIONPRICE, c.WARECURRENCY,"
                " c.CARD_NO"
@@ -124,7 +133,7 @@ QString MonthCardsSql()
 
 QString MonthMovementSql()
 {
-    return QStringLiteral("with ") + BalancesCte + MovementRows;
+    return QStringLiteral("with ") + MonthCte + QLatin1Char(',') + BalancesCte + MovementRows;
 }
 
 QVariantMap MonthParams(const QDate &monthStart)

@@ -20,8 +20,9 @@ QVariantMap BalanceParams(const QDate &workDate);
 QString MonthCardsSql();
 // ...and their rows (WARECARD_ID, OPERATIONID 1 opening, 2 receipt, 3 issue, 4 closing,
 // RECORDDATE, DOCDESCR, NOTICE, REGISTRATIONPRICE, BEFORE_Q/_SUM, IN_Q/_SUM, OUT_Q/_SUM,
-// AFTER_Q/_SUM), by card, operation, date and description. Receipts and issues of one date
-// and description make one row; values are quantity × registration price, unrounded.
+// AFTER_Q/_SUM), unordered: the book's list sorts them by card, operation, date and
+// description. Receipts and issues of one date and description make one row; values are
+// quantity × registration price, unrounded.
 QString MonthMovementSql();
 QVariantMap MonthParams(const QDate &monthStart);
 
