@@ -2,6 +2,8 @@
 
 #include "KV_LIB.h"
 #include "KV_PgFetch.h"
+#include "KV_PgQueryResult.h"
+#include "KV_PgValues.h"
 #include "KV_ServerMessages.h"
 
 #include <QCoreApplication>
@@ -87,27 +89,6 @@ QString resultMessage(const PGresult *result, PGconn *conn, QString *detail, QSt
         text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     return text;
 }
-
-// Bound values as the server's text (bytea in binary).
-struct PgValues
-{
-    std::vector<QByteArray> storage;
-    std::vector<const char *> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-
-    explicit PgValues(const QVariantList &list)
-    {
-        storage.reserve(size_t(list.size()));
-        for (const QVariant &value : list) {
-            const bool null = value.isNull() || !value.isValid();
-            storage.push_back(null ? QByteArray() : KvPgText(value));
-            lengths.push_back(int(storage.back().size()));
-            formats.push_back(value.typeId() == QMetaType::QByteArray ? 1 : 0);
-            values.push_back(null ? nullptr : storage.back().constData());
-        }
-    }
-};
 
 } // namespace
 
@@ -350,19 +331,6 @@ bool KvSession::refuseWhileUnitFailed(QString *error) const
     return true;
 }
 
-bool KvSession::beginIfNeeded(QString *error)
-{
-    if (m_inTransaction)
-        return true;
-    if (!simple(QStringLiteral("BEGIN"), error))
-        return false;
-    m_inTransaction = true;
-    ++m_transactionSerial;
-    if (monitorOn())
-        LogEvent(QStringLiteral("Begin transaction "));
-    return true;
-}
-
 void KvSession::monitorStatement(const QString &sql, const QVariantList &values)
 {
     if (!monitorOn())
@@ -376,67 +344,138 @@ void KvSession::monitorStatement(const QString &sql, const QVariantList &values)
 bool KvSession::run(QSqlQuery &query, const QString &sql, const QVariantList &values,
                     QString *error, bool changesData)
 {
-    QString words;
-    QString state;
-    if (runStatement(query, sql, values, &words, &state, changesData))
+    KvExecResult failure;
+    if (runStatement(query, sql, values, &failure, changesData))
         return true;
-    // A lost connection is reported by the session; a refusal goes to the log in the
-    // server's words and to the caller in the user's.
-    const QString text = m_lost ? NoConnectionText : ServerErrorText(state, words, words);
-    if (!m_lost && text != words)
-        LogError(words);
     if (error)
-        *error = text;
+        *error = failure.message;
     return false;
 }
 
 bool KvSession::runStatement(QSqlQuery &query, const QString &sql, const QVariantList &values,
-                             QString *error, QString *sqlState, bool changesData)
+                             KvExecResult *failure, bool changesData)
 {
     if (!isConnected()) {
-        if (error)
-            *error = NoConnectionText;
+        failure->message = failure->serverMessage = NoConnectionText;
         return false;
     }
-    if (changesData && refuseWhileUnitFailed(error))
-        return false;
     monitorStatement(sql, values);
-    if (changesData && !beginIfNeeded(error))
+    // Without values the text goes as written ("?" may be an operator there).
+    const QByteArray text = values.isEmpty() ? sql.toUtf8() : numberedPlaceholders(sql);
+    PGresult *result = runOnce(text, KvPgValues(values), 0, changesData, failure);
+    if (!result)
         return false;
-    // Inside a transaction a failing statement would abort all of it; a savepoint keeps
-    // the failure to this statement alone.
-    const bool guarded = m_inTransaction;
-    if (guarded && !simple(QStringLiteral("SAVEPOINT kv_stmt"), error))
-        return false;
-    bool ok;
-    if (values.isEmpty()) {
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        if (ok) {
-            for (const QVariant &value : values) {
-                // Exact numbers travel as their text; the driver knows no such type.
-                query.addBindValue(IsDecimalVariant(value) ? QVariant(value.toString()) : value);
-            }
-            ok = query.exec();
-        }
-    }
-    if (!ok) {
-        const QString message = errorText(query.lastError());
-        const QString state = errorState(query.lastError());
-        if (error)
-            *error = message;
-        if (sqlState)
-            *sqlState = state;
-        if (checkConnectionLost(message, state))
-            return false;
-        if (guarded)
-            simple(QStringLiteral("ROLLBACK TO SAVEPOINT kv_stmt"));
-        return false;
-    }
-    if (guarded)
-        simple(QStringLiteral("RELEASE SAVEPOINT kv_stmt"));
+    query = QSqlQuery(new KvPgQueryResult(database().driver(), result));
     return true;
+}
+
+PGresult *KvSession::runOnce(const QByteArray &sql, const KvPgValues &values, int resultFormat,
+                             bool changesData, KvExecResult *failure)
+{
+    if (changesData && refuseWhileUnitFailed(&failure->message)) {
+        failure->serverMessage = failure->message;
+        return nullptr;
+    }
+    PGconn *conn = readyConnection();
+    if (!conn) {
+        failure->message = failure->serverMessage = NoConnectionText;
+        failure->connectionLost = m_lost;
+        return nullptr;
+    }
+    auto send = [&] {
+        return PQsendQueryParams(conn, sql.constData(), values.count(), nullptr,
+                                 values.values.data(), values.lengths.data(),
+                                 values.formats.data(), resultFormat);
+    };
+    const bool begin = changesData && !m_inTransaction;
+    // Inside a transaction a failing statement would abort all of it: a savepoint keeps the
+    // failure to this statement alone, sent in the same round trip as the statement.
+    const bool guarded = begin || m_inTransaction;
+    PGresult *answer = nullptr;
+    bool began = false;
+    bool savepointMade = false;
+    bool stuck = false;
+    if (!guarded) {
+        answer = PQexecParams(conn, sql.constData(), values.count(), nullptr,
+                              values.values.data(), values.lengths.data(), values.formats.data(),
+                              resultFormat);
+    } else if (PQenterPipelineMode(conn) == 1) {
+        enum class Step { Begin, Savepoint, Run, Release };
+        std::vector<Step> sent;
+        if (begin) {
+            PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+            sent.push_back(Step::Begin);
+        }
+        PQsendQueryParams(conn, "SAVEPOINT kv_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent.push_back(Step::Savepoint);
+        send();
+        sent.push_back(Step::Run);
+        PQsendQueryParams(conn, "RELEASE SAVEPOINT kv_stmt", 0, nullptr, nullptr, nullptr,
+                          nullptr, 0);
+        sent.push_back(Step::Release);
+        PQpipelineSync(conn);
+        PGresult *firstFailure = nullptr;
+        for (const Step step : sent) {
+            PGresult *r = PQgetResult(conn);
+            if (!r)
+                break;
+            const ExecStatusType status = PQresultStatus(r);
+            const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+            began = began || (step == Step::Begin && done);
+            savepointMade = savepointMade || (step == Step::Savepoint && done);
+            if (step == Step::Run && done) {
+                answer = r;
+            } else if (status == PGRES_FATAL_ERROR && !firstFailure) {
+                firstFailure = r;
+            } else {
+                PQclear(r);
+            }
+            while (PGresult *rest = PQgetResult(conn)) // the NULL that ends each query's results
+                PQclear(rest);
+        }
+        while (PGresult *r = PQgetResult(conn)) { // up to the synchronisation point
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync)
+                break;
+        }
+        stuck = !leavePipeline(conn);
+        if (began) {
+            m_inTransaction = true;
+            ++m_transactionSerial;
+            if (monitorOn())
+                LogEvent(QStringLiteral("Begin transaction "));
+        }
+        if (firstFailure) { // the statement's answer, if any, does not count after a failure
+            PQclear(answer);
+            answer = firstFailure;
+        }
+    } else {
+        stuck = true;
+    }
+
+    const ExecStatusType status = answer ? PQresultStatus(answer) : PGRES_FATAL_ERROR;
+    if (!stuck && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
+        return answer;
+    failure->serverMessage = resultMessage(answer, conn, &failure->detail, &failure->sqlState);
+    PQclear(answer);
+    if (stuck)
+        handleLostConnection(failure->serverMessage);
+    if (checkConnectionLost(failure->serverMessage, failure->sqlState)) {
+        failure->connectionLost = true;
+        failure->message = NoConnectionText; // reported once by the session
+        return nullptr;
+    }
+    failure->message = ServerErrorText(failure->sqlState, failure->serverMessage, failure->detail);
+    if (failure->message != failure->serverMessage)
+        LogError(failure->detail.isEmpty()
+                     ? failure->serverMessage
+                     : failure->serverMessage + QLatin1Char(' ') + failure->detail);
+    if (savepointMade)
+        simple(QStringLiteral("ROLLBACK TO SAVEPOINT kv_stmt"));
+    else if (began)
+        Rollback();
+    return nullptr;
 }
 
 KvExecResult KvSession::execute(const QString &sql, const QVariantList &values)
@@ -473,7 +512,7 @@ KvExecResult KvSession::executeBatch(const QList<KvStatement> &statements)
     };
     std::vector<Sent> sent;
     std::vector<QByteArray> names(size_t(statements.size()));
-    std::vector<std::unique_ptr<PgValues>> bound;
+    std::vector<std::unique_ptr<KvPgValues>> bound;
     QHash<QString, QByteArray> preparedNow; // statement text -> name, prepared in this batch
 
     // One round trip: (begin), savepoint, (prepare), statement ..., release.
@@ -504,8 +543,8 @@ KvExecResult KvSession::executeBatch(const QList<KvStatement> &statements)
             sent.push_back({Step::Prepare, i});
         }
         names[size_t(i)] = name;
-        bound.push_back(std::make_unique<PgValues>(statement.values));
-        const PgValues &values = *bound.back();
+        bound.push_back(std::make_unique<KvPgValues>(statement.values));
+        const KvPgValues &values = *bound.back();
         PQsendQueryPrepared(conn, name.constData(), count, values.values.data(),
                             values.lengths.data(), values.formats.data(), 0);
         sent.push_back({Step::Run, i});
@@ -663,16 +702,15 @@ bool KvSession::ExecSql(const QString &text)
     const QStringList pieces = splitStatements(text);
     for (int i = 0; i < pieces.size(); ++i) {
         QSqlQuery query(database());
-        QString error;
-        QString state;
-        if (!runStatement(query, pieces[i], {}, &error, &state, true)) {
-            LogError(error);
+        KvExecResult failure;
+        if (!runStatement(query, pieces[i], {}, &failure, true)) {
+            LogError(failure.serverMessage);
             result = false;
             if (m_lost)
                 break; // reported once by the session
             Rollback();
             // the server's words are in the log
-            ShowBugReport(ServerErrorText(state, error, error) + QLatin1Char('\r') + pieces[i]);
+            ShowBugReport(failure.message + QLatin1Char('\r') + pieces[i]);
             LogError(pieces[i]);
             break;
         }
