@@ -26,6 +26,7 @@
 #include "KV_db.h"
 #include "KvChildWindow.h"
 #include "dmuConstrObjPackage.h"
+#include "dmuStoreOrder.h"
 #include "frmuConstrObjPackage.h"
 #include "frmuSimpleGuides.h"
 #include "frmuStoreOrder.h"
@@ -215,18 +216,23 @@ void runActions(KvSession &session, BenchPrompts &prompts, TKV_ClientDataSet &co
         w->reject();
     }
     {
+        // The user's edit of a row in the open book, saved as the row is left (post).
         TfrmMeasure w(session);
-        w.show();
-        QApplication::processEvents();
-        TKV_ClientDataSet *list = w.list();
-        list->Locate(QStringLiteral("MEASURE_ID"), 3);
-        measure(session, prompts, fig(8), [&] {
+        prompts.work = [&](QDialog *) {
+            TKV_ClientDataSet *list = w.list();
+            list->Locate(QStringLiteral("MEASURE_ID"), 3);
+            Figure &save = fig(8);
+            KvRoundTrips trips(session);
+            QElapsedTimer t;
+            t.start();
             list->Edit();
             list->FieldByName(QStringLiteral("MEASURENAME"))
                 ->setValue(QStringLiteral("единица, правка %1").arg(run));
             list->Post();
-        });
-        w.reject();
+            save.ms.push_back(t.nsecsElapsed() / 1e6);
+            save.trips = trips.count();
+        };
+        w.Pick(QVariant(), 0);
     }
 }
 

@@ -1,7 +1,8 @@
 #include "KV_PgFetch.h"
 
-#include "KV_ServerMessages.h"
+#include "KV_PgPipeline.h"
 #include "KV_PgValues.h"
+#include "KV_ServerMessages.h"
 #include "KV_db.h"
 
 #include <QDateTime>
@@ -207,6 +208,21 @@ void appendBinary(const ColumnReader &reader, const char *p, int length)
     }
 }
 
+QString resultError(PGresult *result, PGconn *conn)
+{
+    QString text;
+    if (result) {
+        text = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+        const QString detail =
+            QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
+        if (!detail.isEmpty())
+            text += QLatin1Char(' ') + detail;
+    }
+    if (text.isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return text;
+}
+
 } // namespace
 
 QByteArray KvPgText(const QVariant &value)
@@ -292,12 +308,32 @@ bool KvPgFetch(KvSession *session, const QString &statement, const KvParams &par
         session->LogEvent(QString());
     }
 
-    // One round trip, under a savepoint inside the open transaction.
-    KvExecResult failure;
-    PGresult *result = session->runOnce(parsed.sql.toUtf8(), bound, 1, false, &failure);
-    if (!result) {
+    // A query the Qt driver left unfinished would refuse ours.
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
+        while (PGresult *pending = PQgetResult(conn))
+            PQclear(pending);
+    }
+    // Inside the open transaction under a savepoint, sent with the query: one round trip.
+    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    KvGuardedSend sent;
+    PGresult *result =
+        KvPgSendGuarded(conn, parsed.sql.toUtf8(), bound, 1, false, guarded, "kv_fetch", sent);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (sent.stuck || (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)) {
+        const QString message = resultError(result, conn);
+        const QString state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        PQclear(result);
+        if (session->checkConnectionLost(message, state)) {
+            if (error) // the session told the user; the list shows nothing more
+                *error = QStringLiteral("Нет соединения с БД");
+            return false;
+        }
+        // the server's words go to the log, the user reads a sentence
+        session->LogError(message);
         if (error)
-            *error = failure.message;
+            *error = ServerErrorText(state, message, message);
+        if (sent.savepointMade)
+            PQclear(PQexec(conn, "ROLLBACK TO SAVEPOINT kv_fetch"));
         return false;
     }
 

@@ -2,6 +2,7 @@
 
 #include "KV_LIB.h"
 #include "KV_PgFetch.h"
+#include "KV_PgPipeline.h"
 #include "KV_PgQueryResult.h"
 #include "KV_PgValues.h"
 #include "KV_ServerMessages.h"
@@ -230,21 +231,7 @@ PGconn *KvSession::readyConnection()
 // connection cannot (it is broken).
 bool KvSession::leavePipeline(PGconn *conn)
 {
-    // Each pass takes one query's results up to the NULL that ends them; the bound only
-    // guards against a connection that keeps answering.
-    for (int pass = 0; pass < 10000; ++pass) {
-        if (PQexitPipelineMode(conn) == 1)
-            return true;
-        if (PQstatus(conn) == CONNECTION_BAD)
-            return false;
-        PGresult *r = PQgetResult(conn);
-        if (!r)
-            r = PQgetResult(conn); // the next query's first result, or nothing left
-        if (!r)
-            return PQexitPipelineMode(conn) == 1;
-        PQclear(r);
-    }
-    return false;
+    return KvPgLeavePipeline(conn);
 }
 
 bool KvSession::isConnectionFailure(const QString &sqlState, const QString &message)
@@ -331,6 +318,19 @@ bool KvSession::refuseWhileUnitFailed(QString *error) const
     return true;
 }
 
+bool KvSession::beginIfNeeded(QString *error)
+{
+    if (m_inTransaction)
+        return true;
+    if (!simple(QStringLiteral("BEGIN"), error))
+        return false;
+    m_inTransaction = true;
+    ++m_transactionSerial;
+    if (monitorOn())
+        LogEvent(QStringLiteral("Begin transaction "));
+    return true;
+}
+
 void KvSession::monitorStatement(const QString &sql, const QVariantList &values)
 {
     if (!monitorOn())
@@ -344,138 +344,76 @@ void KvSession::monitorStatement(const QString &sql, const QVariantList &values)
 bool KvSession::run(QSqlQuery &query, const QString &sql, const QVariantList &values,
                     QString *error, bool changesData)
 {
-    KvExecResult failure;
-    if (runStatement(query, sql, values, &failure, changesData))
+    QString words;
+    QString state;
+    if (runStatement(query, sql, values, &words, &state, changesData))
         return true;
+    // A lost connection is reported by the session; a refusal goes to the log in the
+    // server's words and to the caller in the user's.
+    const QString text = m_lost ? NoConnectionText : ServerErrorText(state, words, words);
+    if (!m_lost && text != words)
+        LogError(words);
     if (error)
-        *error = failure.message;
+        *error = text;
     return false;
 }
 
 bool KvSession::runStatement(QSqlQuery &query, const QString &sql, const QVariantList &values,
-                             KvExecResult *failure, bool changesData)
+                             QString *error, QString *sqlState, bool changesData)
 {
     if (!isConnected()) {
-        failure->message = failure->serverMessage = NoConnectionText;
+        if (error)
+            *error = NoConnectionText;
         return false;
     }
+    if (changesData && refuseWhileUnitFailed(error))
+        return false;
     monitorStatement(sql, values);
-    // Without values the text goes as written ("?" may be an operator there).
-    const QByteArray text = values.isEmpty() ? sql.toUtf8() : numberedPlaceholders(sql);
-    PGresult *result = runOnce(text, KvPgValues(values), 0, changesData, failure);
-    if (!result)
-        return false;
-    query = QSqlQuery(new KvPgQueryResult(database().driver(), result));
-    return true;
-}
-
-PGresult *KvSession::runOnce(const QByteArray &sql, const KvPgValues &values, int resultFormat,
-                             bool changesData, KvExecResult *failure)
-{
-    if (changesData && refuseWhileUnitFailed(&failure->message)) {
-        failure->serverMessage = failure->message;
-        return nullptr;
-    }
     PGconn *conn = readyConnection();
     if (!conn) {
-        failure->message = failure->serverMessage = NoConnectionText;
-        failure->connectionLost = m_lost;
-        return nullptr;
+        if (error)
+            *error = NoConnectionText;
+        return false;
     }
-    auto send = [&] {
-        return PQsendQueryParams(conn, sql.constData(), values.count(), nullptr,
-                                 values.values.data(), values.lengths.data(),
-                                 values.formats.data(), resultFormat);
-    };
-    const bool begin = changesData && !m_inTransaction;
     // Inside a transaction a failing statement would abort all of it: a savepoint keeps the
-    // failure to this statement alone, sent in the same round trip as the statement.
-    const bool guarded = begin || m_inTransaction;
-    PGresult *answer = nullptr;
-    bool began = false;
-    bool savepointMade = false;
-    bool stuck = false;
-    if (!guarded) {
-        answer = PQexecParams(conn, sql.constData(), values.count(), nullptr,
-                              values.values.data(), values.lengths.data(), values.formats.data(),
-                              resultFormat);
-    } else if (PQenterPipelineMode(conn) == 1) {
-        enum class Step { Begin, Savepoint, Run, Release };
-        std::vector<Step> sent;
-        if (begin) {
-            PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
-            sent.push_back(Step::Begin);
-        }
-        PQsendQueryParams(conn, "SAVEPOINT kv_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
-        sent.push_back(Step::Savepoint);
-        send();
-        sent.push_back(Step::Run);
-        PQsendQueryParams(conn, "RELEASE SAVEPOINT kv_stmt", 0, nullptr, nullptr, nullptr,
-                          nullptr, 0);
-        sent.push_back(Step::Release);
-        PQpipelineSync(conn);
-        PGresult *firstFailure = nullptr;
-        for (const Step step : sent) {
-            PGresult *r = PQgetResult(conn);
-            if (!r)
-                break;
-            const ExecStatusType status = PQresultStatus(r);
-            const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-            began = began || (step == Step::Begin && done);
-            savepointMade = savepointMade || (step == Step::Savepoint && done);
-            if (step == Step::Run && done) {
-                answer = r;
-            } else if (status == PGRES_FATAL_ERROR && !firstFailure) {
-                firstFailure = r;
-            } else {
-                PQclear(r);
-            }
-            while (PGresult *rest = PQgetResult(conn)) // the NULL that ends each query's results
-                PQclear(rest);
-        }
-        while (PGresult *r = PQgetResult(conn)) { // up to the synchronisation point
-            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-            PQclear(r);
-            if (sync)
-                break;
-        }
-        stuck = !leavePipeline(conn);
-        if (began) {
-            m_inTransaction = true;
-            ++m_transactionSerial;
-            if (monitorOn())
-                LogEvent(QStringLiteral("Begin transaction "));
-        }
-        if (firstFailure) { // the statement's answer, if any, does not count after a failure
-            PQclear(answer);
-            answer = firstFailure;
-        }
-    } else {
-        stuck = true;
+    // failure to this statement alone. Both, and the implicit BEGIN of a change, travel with
+    // the statement: one round trip.
+    const bool begin = changesData && !m_inTransaction;
+    // Without values the text goes as written ("?" may be an operator there).
+    const QByteArray text = values.isEmpty() ? sql.toUtf8() : numberedPlaceholders(sql);
+    KvGuardedSend sent;
+    PGresult *answer = KvPgSendGuarded(conn, text, KvPgValues(values), 0, begin,
+                                       begin || m_inTransaction, "kv_stmt", sent);
+    if (sent.began) {
+        m_inTransaction = true;
+        ++m_transactionSerial;
+        if (monitorOn())
+            LogEvent(QStringLiteral("Begin transaction "));
     }
-
     const ExecStatusType status = answer ? PQresultStatus(answer) : PGRES_FATAL_ERROR;
-    if (!stuck && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
-        return answer;
-    failure->serverMessage = resultMessage(answer, conn, &failure->detail, &failure->sqlState);
-    PQclear(answer);
-    if (stuck)
-        handleLostConnection(failure->serverMessage);
-    if (checkConnectionLost(failure->serverMessage, failure->sqlState)) {
-        failure->connectionLost = true;
-        failure->message = NoConnectionText; // reported once by the session
-        return nullptr;
+    if (!sent.stuck && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)) {
+        query = QSqlQuery(new KvPgQueryResult(database().driver(), answer));
+        return true;
     }
-    failure->message = ServerErrorText(failure->sqlState, failure->serverMessage, failure->detail);
-    if (failure->message != failure->serverMessage)
-        LogError(failure->detail.isEmpty()
-                     ? failure->serverMessage
-                     : failure->serverMessage + QLatin1Char(' ') + failure->detail);
-    if (savepointMade)
+    QString state;
+    QString detail;
+    QString message = resultMessage(answer, conn, &detail, &state);
+    if (!detail.isEmpty()) // the user's sentence names the table the detail gives
+        message += QLatin1Char(' ') + detail;
+    PQclear(answer);
+    if (error)
+        *error = message;
+    if (sqlState)
+        *sqlState = state;
+    if (sent.stuck)
+        handleLostConnection(message);
+    if (checkConnectionLost(message, state))
+        return false;
+    if (sent.savepointMade)
         simple(QStringLiteral("ROLLBACK TO SAVEPOINT kv_stmt"));
-    else if (began)
+    else if (sent.began)
         Rollback();
-    return nullptr;
+    return false;
 }
 
 KvExecResult KvSession::execute(const QString &sql, const QVariantList &values)
@@ -702,15 +640,16 @@ bool KvSession::ExecSql(const QString &text)
     const QStringList pieces = splitStatements(text);
     for (int i = 0; i < pieces.size(); ++i) {
         QSqlQuery query(database());
-        KvExecResult failure;
-        if (!runStatement(query, pieces[i], {}, &failure, true)) {
-            LogError(failure.serverMessage);
+        QString error;
+        QString state;
+        if (!runStatement(query, pieces[i], {}, &error, &state, true)) {
+            LogError(error);
             result = false;
             if (m_lost)
                 break; // reported once by the session
             Rollback();
             // the server's words are in the log
-            ShowBugReport(failure.message + QLatin1Char('\r') + pieces[i]);
+            ShowBugReport(ServerErrorText(state, error, error) + QLatin1Char('\r') + pieces[i]);
             LogError(pieces[i]);
             break;
         }

@@ -9,9 +9,7 @@
 #include <functional>
 
 class QSqlQuery;
-struct KvPgValues;
 struct pg_conn;
-struct pg_result;
 
 // Where the server listens and who signs in; filled from a connection description file.
 struct ConnectionParams
@@ -112,12 +110,6 @@ public:
     // sees what was committed while it waited. The result is the last statement's, or the
     // failure's.
     KvExecResult executeBatch(const QList<KvStatement> &statements);
-    // Runs one statement ("$n" parameters) in one round trip: outside a transaction as it
-    // is, inside one (or when it changes data, with the implicit BEGIN) under its savepoint,
-    // all sent together. The result (the caller clears it) or null with *failure filled:
-    // the user's sentence, the server's words (logged), a lost connection (reported).
-    pg_result *runOnce(const QByteArray &sql, const KvPgValues &values, int resultFormat,
-                       bool changesData, KvExecResult *failure);
     // Convenience: a single value of a one-row query; invalid on failure or no row.
     QVariant selectValue(const QString &sql, const QVariantList &values = {},
                          bool *ok = nullptr, QString *error = nullptr);
@@ -185,10 +177,11 @@ Q_SIGNALS:
 
 private:
     friend class KvUnitOfWork;
-    // run() with the whole failure.
+    // run() without its report: *error gets the server's words, *sqlState its code.
     bool runStatement(QSqlQuery &query, const QString &sql, const QVariantList &values,
-                      KvExecResult *failure, bool changesData);
+                      QString *error, QString *sqlState, bool changesData);
     bool leavePipeline(pg_conn *conn);
+    bool beginIfNeeded(QString *error);
     bool simple(const QString &sql, QString *error = nullptr);
     bool refuseWhileUnitFailed(QString *error) const;
     void endTransaction(bool committed, const QString &reason);
