@@ -36,6 +36,11 @@ public:
         , port(benchParam(conninfo, QStringLiteral("port")))
         , name(QString::fromLatin1(name))
     {}
+    BenchDatabase(const QString &host, const QString &port, const char *name)
+        : host(host)
+        , port(port)
+        , name(QString::fromLatin1(name))
+    {}
 
     const QString host;
     const QString port;
@@ -49,6 +54,25 @@ public:
                                         "create database %1 template korvel_template")
                              .arg(name)) &&
                exec(QString::fromUtf8(fill));
+    }
+
+    // The database of an earlier run dropped, made again as a copy of another (a template).
+    bool createFrom(const char *templateName) const
+    {
+        return ownerExec(host, port, QStringLiteral("postgres"),
+                         QStringLiteral("drop database if exists %1 with (force);"
+                                        "create database %1 template %2")
+                             .arg(name, QString::fromLatin1(templateName)));
+    }
+
+    bool exists() const
+    {
+        QVariant found;
+        return ownerExec(host, port, QStringLiteral("postgres"),
+                         QStringLiteral("select count(*) from pg_database where datname = '%1'")
+                             .arg(name),
+                         &found) &&
+               found.toInt() == 1;
     }
 
     // Statements as the schema owner; last as in ownerExec.

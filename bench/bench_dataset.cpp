@@ -33,6 +33,7 @@ namespace {
 
 constexpr int Rows = 100000;
 constexpr int Runs = 5;
+constexpr int Batches = 7; // interleaved floor/open pairs
 
 const char *const CreateTable = R"SQL(
 DROP TABLE IF EXISTS zolt.bench_card;
@@ -140,7 +141,7 @@ int main(int argc, char **argv)
         }
         PQclear(r);
     }
-    const double floor = medianOf(Runs, [&] {
+    auto fetchFloor = [&] {
         PGresult *r = PQexecParams(raw, Select, 0, nullptr, nullptr, nullptr, nullptr, 1);
         const int rows = PQntuples(r);
         const int columns = PQnfields(r);
@@ -157,7 +158,7 @@ int main(int argc, char **argv)
         if (bytes == 0 || checksum == 0)
             std::printf("?");
         PQclear(r);
-    });
+    };
 
     KvSession session;
     ConnectionParams params;
@@ -199,14 +200,27 @@ int main(int argc, char **argv)
     cds.setObjectName(QStringLiteral("cdsBenchCard"));
     cds.setDataProvider(&provider);
     TKV_DataSetModel model;
-    const double open = medianOf(Runs, [&] {
+    auto openList = [&] {
         cds.Close();
         model.setDataSet(nullptr);
         cds.Open();
         model.setDataSet(&cds);
         if (model.rowCount() != Rows || model.data(model.index(Rows - 1, 9)).toString().isEmpty())
             std::printf("open: wrong rows\n");
-    });
+    };
+    // Floor and open alternate pair by pair, so a change of the machine's load falls on both;
+    // the ratio is the median of the pairs' ratios.
+    std::vector<double> floors, opens, ratios;
+    fetchFloor(); // warm both once
+    openList();
+    for (int batch = 0; batch < Batches; ++batch) {
+        floors.push_back(medianOf(1, fetchFloor));
+        opens.push_back(medianOf(1, openList));
+        ratios.push_back(opens.back() / floors.back());
+    }
+    const double floor = benchMedian(floors);
+    const double open = benchMedian(opens);
+    const double openRatio = benchMedian(ratios);
 
     // A sort index on a text field, as a grid's title marker builds it: the first one folds
     // the texts to lower case on the way, later ones reuse that.
@@ -298,7 +312,11 @@ int main(int argc, char **argv)
     std::printf("median of %d runs\n", Runs);
     line("libpq, binary values, every value touched (floor)", floor, 0);
     line("QSqlQuery into a vector of QVariant rows", qsql, floor);
-    line("open client dataset + model", open, floor);
+    std::printf("%-52s %9.1f ms   %5.2fx floor (median of %d interleaved pairs' ratios; "
+                "%.2f..%.2f)\n",
+                "open client dataset + model", open, openRatio, Batches,
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
     std::printf("%-52s %9.1f ms (first, folding the texts: %.1f ms)\n",
                 "sort index on a text field (case-insensitive)", sort, sortCold);
     std::printf("%-52s %9.2f us per call (scan: %.0f us)\n", "Locate on that index (1,000 calls)",
@@ -314,6 +332,8 @@ int main(int argc, char **argv)
                 double(storage) / double(textBytes), textBytes / 1048576.0);
     std::printf("%-52s %9.1f MB   %5.2fx\n", "  with three sort indexes and the folded texts",
                 storageSorted / 1048576.0, double(storageSorted) / double(textBytes));
+    // The other benchmarks copy this database: the table must not stay in it.
+    PQclear(PQexec(raw, "DROP TABLE IF EXISTS zolt.bench_card"));
     PQfinish(raw);
     return 0;
 }

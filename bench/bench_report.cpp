@@ -191,6 +191,9 @@ void report(const char *name, const QString &templateText, const QList<KvReportD
 
 int main(int argc, char **argv)
 {
+    // Without a display the offscreen platform, as the other benchmarks.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc > 1)
         kCards = std::max(1, QByteArray(argv[1]).toInt() / kRowsPerCard);

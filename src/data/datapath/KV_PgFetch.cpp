@@ -1,5 +1,7 @@
 #include "KV_PgFetch.h"
 
+#include "KV_PgPipeline.h"
+#include "KV_PgValues.h"
 #include "KV_ServerMessages.h"
 #include "KV_db.h"
 
@@ -206,24 +208,6 @@ void appendBinary(const ColumnReader &reader, const char *p, int length)
     }
 }
 
-// Parameter values as text (bytea in binary).
-struct BoundValues
-{
-    std::vector<QByteArray> storage;
-    std::vector<const char *> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-};
-
-void bind(BoundValues &bound, const QVariant &value)
-{
-    const bool null = value.isNull() || !value.isValid();
-    bound.storage.push_back(null ? QByteArray() : KvPgText(value));
-    bound.lengths.push_back(int(bound.storage.back().size()));
-    bound.formats.push_back(value.typeId() == QMetaType::QByteArray ? 1 : 0);
-    bound.values.push_back(null ? nullptr : bound.storage.back().constData());
-}
-
 QString resultError(PGresult *result, PGconn *conn)
 {
     QString text;
@@ -237,11 +221,6 @@ QString resultError(PGresult *result, PGconn *conn)
     if (text.isEmpty())
         text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     return text;
-}
-
-void simple(PGconn *conn, const char *sql)
-{
-    PQclear(PQexec(conn, sql));
 }
 
 } // namespace
@@ -265,6 +244,15 @@ QByteArray KvPgText(const QVariant &value)
     default:
         return value.toString().toUtf8();
     }
+}
+
+void KvPgValues::add(const QVariant &value)
+{
+    const bool null = value.isNull() || !value.isValid();
+    storage.push_back(null ? QByteArray() : KvPgText(value));
+    lengths.push_back(int(storage.back().size()));
+    formats.push_back(value.typeId() == QMetaType::QByteArray ? 1 : 0);
+    values.push_back(null ? nullptr : storage.back().constData());
 }
 
 KvFieldType KvFieldTypeForOid(unsigned int typeOid)
@@ -303,10 +291,10 @@ bool KvPgFetch(KvSession *session, const QString &statement, const KvParams &par
         return false;
     }
     const KvParsedStatement parsed = ParseNamedParameters(statement);
-    BoundValues bound;
-    bound.storage.reserve(parsed.names.size());
+    KvPgValues bound;
+    bound.storage.reserve(size_t(parsed.names.size()));
     for (const QString &name : parsed.names)
-        bind(bound, params.value(name));
+        bound.add(params.value(name));
 
     if (session->monitorOn()) {
         session->LogEvent(statement);
@@ -325,16 +313,13 @@ bool KvPgFetch(KvSession *session, const QString &statement, const KvParams &par
         while (PGresult *pending = PQgetResult(conn))
             PQclear(pending);
     }
+    // Inside the open transaction under a savepoint, sent with the query: one round trip.
     const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
-    if (guarded)
-        simple(conn, "SAVEPOINT kv_fetch");
-
-    const QByteArray sql = parsed.sql.toUtf8();
+    KvGuardedSend sent;
     PGresult *result =
-        PQexecParams(conn, sql.constData(), int(bound.values.size()), nullptr, bound.values.data(),
-                     bound.lengths.data(), bound.formats.data(), 1);
-    const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        KvPgSendGuarded(conn, parsed.sql.toUtf8(), bound, 1, false, guarded, "kv_fetch", sent);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (sent.stuck || (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)) {
         const QString message = resultError(result, conn);
         const QString state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
         PQclear(result);
@@ -347,12 +332,10 @@ bool KvPgFetch(KvSession *session, const QString &statement, const KvParams &par
         session->LogError(message);
         if (error)
             *error = ServerErrorText(state, message, message);
-        if (guarded)
-            simple(conn, "ROLLBACK TO SAVEPOINT kv_fetch");
+        if (sent.savepointMade)
+            PQclear(PQexec(conn, "ROLLBACK TO SAVEPOINT kv_fetch"));
         return false;
     }
-    if (guarded)
-        simple(conn, "RELEASE SAVEPOINT kv_fetch");
 
     const int columnCount = PQnfields(result);
     const int rowCount = PQntuples(result);

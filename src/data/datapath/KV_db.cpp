@@ -2,6 +2,9 @@
 
 #include "KV_LIB.h"
 #include "KV_PgFetch.h"
+#include "KV_PgPipeline.h"
+#include "KV_PgQueryResult.h"
+#include "KV_PgValues.h"
 #include "KV_ServerMessages.h"
 
 #include <QCoreApplication>
@@ -87,27 +90,6 @@ QString resultMessage(const PGresult *result, PGconn *conn, QString *detail, QSt
         text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     return text;
 }
-
-// Bound values as the server's text (bytea in binary).
-struct PgValues
-{
-    std::vector<QByteArray> storage;
-    std::vector<const char *> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-
-    explicit PgValues(const QVariantList &list)
-    {
-        storage.reserve(size_t(list.size()));
-        for (const QVariant &value : list) {
-            const bool null = value.isNull() || !value.isValid();
-            storage.push_back(null ? QByteArray() : KvPgText(value));
-            lengths.push_back(int(storage.back().size()));
-            formats.push_back(value.typeId() == QMetaType::QByteArray ? 1 : 0);
-            values.push_back(null ? nullptr : storage.back().constData());
-        }
-    }
-};
 
 } // namespace
 
@@ -249,21 +231,7 @@ PGconn *KvSession::readyConnection()
 // connection cannot (it is broken).
 bool KvSession::leavePipeline(PGconn *conn)
 {
-    // Each pass takes one query's results up to the NULL that ends them; the bound only
-    // guards against a connection that keeps answering.
-    for (int pass = 0; pass < 10000; ++pass) {
-        if (PQexitPipelineMode(conn) == 1)
-            return true;
-        if (PQstatus(conn) == CONNECTION_BAD)
-            return false;
-        PGresult *r = PQgetResult(conn);
-        if (!r)
-            r = PQgetResult(conn); // the next query's first result, or nothing left
-        if (!r)
-            return PQexitPipelineMode(conn) == 1;
-        PQclear(r);
-    }
-    return false;
+    return KvPgLeavePipeline(conn);
 }
 
 bool KvSession::isConnectionFailure(const QString &sqlState, const QString &message)
@@ -401,42 +369,51 @@ bool KvSession::runStatement(QSqlQuery &query, const QString &sql, const QVarian
     if (changesData && refuseWhileUnitFailed(error))
         return false;
     monitorStatement(sql, values);
-    if (changesData && !beginIfNeeded(error))
-        return false;
-    // Inside a transaction a failing statement would abort all of it; a savepoint keeps
-    // the failure to this statement alone.
-    const bool guarded = m_inTransaction;
-    if (guarded && !simple(QStringLiteral("SAVEPOINT kv_stmt"), error))
-        return false;
-    bool ok;
-    if (values.isEmpty()) {
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        if (ok) {
-            for (const QVariant &value : values) {
-                // Exact numbers travel as their text; the driver knows no such type.
-                query.addBindValue(IsDecimalVariant(value) ? QVariant(value.toString()) : value);
-            }
-            ok = query.exec();
-        }
-    }
-    if (!ok) {
-        const QString message = errorText(query.lastError());
-        const QString state = errorState(query.lastError());
+    PGconn *conn = readyConnection();
+    if (!conn) {
         if (error)
-            *error = message;
-        if (sqlState)
-            *sqlState = state;
-        if (checkConnectionLost(message, state))
-            return false;
-        if (guarded)
-            simple(QStringLiteral("ROLLBACK TO SAVEPOINT kv_stmt"));
+            *error = NoConnectionText;
         return false;
     }
-    if (guarded)
-        simple(QStringLiteral("RELEASE SAVEPOINT kv_stmt"));
-    return true;
+    // Inside a transaction a failing statement would abort all of it: a savepoint keeps the
+    // failure to this statement alone. Both, and the implicit BEGIN of a change, travel with
+    // the statement: one round trip.
+    const bool begin = changesData && !m_inTransaction;
+    // Without values the text goes as written ("?" may be an operator there).
+    const QByteArray text = values.isEmpty() ? sql.toUtf8() : numberedPlaceholders(sql);
+    KvGuardedSend sent;
+    PGresult *answer = KvPgSendGuarded(conn, text, KvPgValues(values), 0, begin,
+                                       begin || m_inTransaction, "kv_stmt", sent);
+    if (sent.began) {
+        m_inTransaction = true;
+        ++m_transactionSerial;
+        if (monitorOn())
+            LogEvent(QStringLiteral("Begin transaction "));
+    }
+    const ExecStatusType status = answer ? PQresultStatus(answer) : PGRES_FATAL_ERROR;
+    if (!sent.stuck && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)) {
+        query = QSqlQuery(new KvPgQueryResult(database().driver(), answer));
+        return true;
+    }
+    QString state;
+    QString detail;
+    QString message = resultMessage(answer, conn, &detail, &state);
+    if (!detail.isEmpty()) // the user's sentence names the table the detail gives
+        message += QLatin1Char(' ') + detail;
+    PQclear(answer);
+    if (error)
+        *error = message;
+    if (sqlState)
+        *sqlState = state;
+    if (sent.stuck)
+        handleLostConnection(message);
+    if (checkConnectionLost(message, state))
+        return false;
+    if (sent.savepointMade)
+        simple(QStringLiteral("ROLLBACK TO SAVEPOINT kv_stmt"));
+    else if (sent.began)
+        Rollback();
+    return false;
 }
 
 KvExecResult KvSession::execute(const QString &sql, const QVariantList &values)
@@ -473,7 +450,7 @@ KvExecResult KvSession::executeBatch(const QList<KvStatement> &statements)
     };
     std::vector<Sent> sent;
     std::vector<QByteArray> names(size_t(statements.size()));
-    std::vector<std::unique_ptr<PgValues>> bound;
+    std::vector<std::unique_ptr<KvPgValues>> bound;
     QHash<QString, QByteArray> preparedNow; // statement text -> name, prepared in this batch
 
     // One round trip: (begin), savepoint, (prepare), statement ..., release.
@@ -504,8 +481,8 @@ KvExecResult KvSession::executeBatch(const QList<KvStatement> &statements)
             sent.push_back({Step::Prepare, i});
         }
         names[size_t(i)] = name;
-        bound.push_back(std::make_unique<PgValues>(statement.values));
-        const PgValues &values = *bound.back();
+        bound.push_back(std::make_unique<KvPgValues>(statement.values));
+        const KvPgValues &values = *bound.back();
         PQsendQueryPrepared(conn, name.constData(), count, values.values.data(),
                             values.lengths.data(), values.formats.data(), 0);
         sent.push_back({Step::Run, i});

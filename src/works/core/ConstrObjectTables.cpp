@@ -45,21 +45,25 @@ const QString SubWareKinds = QStringLiteral(
     "select sk.SubWareKind_Id, sk.WareKind_Id, sk.Descr, sk.Measure_Id, sk.MeasureShortName, "
     "sk.WareKind_Name from ZOLT.V_SubWareKind sk order by sk.DESCR");
 const QString RequiredPartSummary = QStringLiteral(
-    "with recursive sub (id) as ("
-    " select CONSTROBJECT_ID from ZOLT.CONSTROBJECT where CONSTROBJECT_ID = :CONSTROBJECT_ID"
-    " union select c.CONSTROBJECT_ID from ZOLT.CONSTROBJECT c"
-    " join sub on c.PARENTOBJECT_ID = sub.id) "
-    "select * from (select RP.SubWareKind_Id, WK.Descr as L_SubWareKind, RP.WareKind_Id,"
-    " M.ShortName as L_MeasureShortName,"
-    " sum(RP.REQUIREDQUANTITY) as SUM_REQUIREDQUANTITY,"
-    " sum(RP.CURRENTQUANTITY) as SUM_CURRENTQUANTITY,"
-    " sum(RP.REQUIREDQUANTITY) - sum(RP.CURRENTQUANTITY) as C_NEEDED_QUANTITY"
-    " from ZOLT.RequiredPart RP"
-    " join ZOLT.SubWareKind WK on WK.SubWareKind_Id = RP.SubWareKind_Id"
-    " join ZOLT.MEASURE M on M.Measure_Id = WK.Measure_Id"
-    " where RP.ConstrObject_Id in (select o.CONSTROBJECT_ID from sub"
-    " join ZOLT.CONSTROBJECT o on o.CONSTROBJECT_ID = sub.id where o.CONSTROBJTYPE_ID = 3)"
-    " group by RP.SubWareKind_Id, WK.Descr, RP.WareKind_Id, M.ShortName) s "
+    "with recursive sub (id, kind) as ("
+    " select CONSTROBJECT_ID, CONSTROBJTYPE_ID from ZOLT.CONSTROBJECT"
+    " where CONSTROBJECT_ID = :CONSTROBJECT_ID"
+    " union select c.CONSTROBJECT_ID, c.CONSTROBJTYPE_ID from ZOLT.CONSTROBJECT c"
+    " join sub on c.PARENTOBJECT_ID = sub.id), "
+    // each place's parts through the object index ("offset 0" keeps the lookup per place,
+    // so neither a section of a few places nor a whole system reads the table through),
+    // summed before the names are joined
+    "parts as (select RP.SubWareKind_Id, RP.WareKind_Id,"
+    " sum(RP.REQUIREDQUANTITY) as req, sum(RP.CURRENTQUANTITY) as cur"
+    " from sub cross join lateral (select p.SubWareKind_Id, p.WareKind_Id,"
+    " p.REQUIREDQUANTITY, p.CURRENTQUANTITY from ZOLT.RequiredPart p"
+    " where p.ConstrObject_Id = sub.id offset 0) RP"
+    " where sub.kind = 3 group by RP.SubWareKind_Id, RP.WareKind_Id) "
+    "select P.SubWareKind_Id, WK.Descr as L_SubWareKind, P.WareKind_Id,"
+    " M.ShortName as L_MeasureShortName, P.req as SUM_REQUIREDQUANTITY,"
+    " P.cur as SUM_CURRENTQUANTITY, P.req - P.cur as C_NEEDED_QUANTITY"
+    " from parts P join ZOLT.SubWareKind WK on WK.SubWareKind_Id = P.SubWareKind_Id"
+    " join ZOLT.MEASURE M on M.Measure_Id = WK.Measure_Id "
     "order by L_SubWareKind");
 
 } // namespace ConstrObjectLists
