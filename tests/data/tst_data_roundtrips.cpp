@@ -26,6 +26,7 @@ private Q_SLOTS:
     void failureUndoesOnlyItself();
     void queryValues_data();
     void queryValues();
+    void rowsOutliveTheNextStatement();
 
 private:
     std::unique_ptr<DataFixture> f;
@@ -198,6 +199,33 @@ void TstRoundTrips::queryValues()
     if (!expected.isNull())
         QCOMPARE(q.value(0), expected);
     QVERIFY(!q.next());
+}
+
+// A unit's recomputation reads a list forward only and writes between its rows: the rows are
+// the statement's whole answer, not a cursor the next statement (or its savepoint) discards.
+void TstRoundTrips::rowsOutliveTheNextStatement()
+{
+    KvUnitOfWork work(f->session);
+    QVERIFY(f->session.execute(QStringLiteral("update zolt.t_card set rackcode = 'Z' where "
+                                              "card_id = 1"),
+                               {})
+                .ok);
+    QSqlQuery rows(f->session.database());
+    rows.setForwardOnly(true);
+    QVERIFY(f->session.run(rows, QStringLiteral("select g from generate_series(1, cast(? as "
+                                                "integer)) g"),
+                           {3000}, nullptr, false));
+    int count = 0;
+    while (rows.next()) {
+        ++count;
+        if (count == 1)
+            QVERIFY(f->session.execute(QStringLiteral("update zolt.t_card set rackcode = 'Y' "
+                                                      "where card_id = 2"),
+                                       {})
+                        .ok);
+    }
+    QCOMPARE(count, 3000);
+    QVERIFY(work.commit());
 }
 
 QTEST_GUILESS_MAIN(TstRoundTrips)
