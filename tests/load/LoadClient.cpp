@@ -115,8 +115,10 @@ void KvLoadClient::runOperation(Op op)
     }
 }
 
-bool KvLoadClient::record(const Unit &unit, bool ok)
+bool KvLoadClient::record(const Unit &unit, bool ok, const QString &why)
 {
+    if (!ok && !why.isEmpty())
+        qWarning("%s: %s", qPrintable(unit.operation), qPrintable(why));
     if (ok) {
         m_journal.write(KvUnitOutcome::Committed, unit.operation, unit.claims);
         return true;
@@ -247,7 +249,7 @@ bool KvLoadClient::receipt(qint64 orderId, bool shared)
                   }};
         QString why;
         const bool ok = dm.ReceiveItem(ware[0][0], ware[0][2], &why);
-        if (!record(unit, ok) || !ok)
+        if (!record(unit, ok, why) || !ok)
             return false;
     }
     return true;
@@ -366,7 +368,7 @@ bool KvLoadClient::issue()
         }
         return false;
     };
-    return record(unit, result == IssueResult::Issued);
+    return record(unit, result == IssueResult::Issued, error);
 }
 
 bool KvLoadClient::deleteIssue()
@@ -389,7 +391,7 @@ bool KvLoadClient::deleteIssue()
     return record({QStringLiteral("delete issue"),
                    {QStringLiteral("-") + key("constrobjinvoiceitem", itemId)},
                    gone},
-                  ok);
+                  ok, error);
 }
 
 // Deletes a receipt, mostly another client's, while others may be issuing from its cards.
@@ -412,7 +414,7 @@ bool KvLoadClient::deleteReceipt()
                                   .toInt()
                               == 0;
                    }},
-                  ok);
+                  ok, error);
 }
 
 // A delivery application filled from what one installation place still needs; every other
@@ -471,7 +473,7 @@ bool KvLoadClient::application()
             return record({QStringLiteral("last price"), {}, {}}, false);
         QString error;
         if (!record({QStringLiteral("book"), {}, {}},
-                    BookDeliveryQuantity(m_session, booking, &error)))
+                    BookDeliveryQuantity(m_session, booking, &error), error))
             return false;
     }
     if (m_random.bounded(2) == 0)
@@ -491,7 +493,7 @@ bool KvLoadClient::application()
               }};
     if (ok)
         unit.claims << QStringLiteral("+") + key("storeorder", orderId);
-    return record(unit, ok);
+    return record(unit, ok, error);
 }
 
 // A month act of a shared site with its materials from the month's invoices, then a month
@@ -538,7 +540,7 @@ bool KvLoadClient::monthAct()
     m_myActs << id.toLongLong();
     QString error;
     if (!record({QStringLiteral("materials"), {QStringLiteral("^") + key("monthworkact", id)}, {}},
-                RefreshMaterialsLine(m_session, id, m_userId, &error)))
+                RefreshMaterialsLine(m_session, id, m_userId, &error), error))
         return false;
     const QVariant open = value(
         QStringLiteral("select m.MONTHWORKACT_ID from ZOLT.MONTHWORKACT m where "
@@ -559,7 +561,7 @@ bool KvLoadClient::monthAct()
                                   .toInt()
                               > 0;
                    }},
-                  GatherMonthAct(m_session, summary, open, &error));
+                  GatherMonthAct(m_session, summary, open, &error), error);
 }
 
 bool KvLoadClient::deleteAct()
@@ -581,7 +583,7 @@ bool KvLoadClient::deleteAct()
                                   .toInt()
                               == 0;
                    }},
-                  ok);
+                  ok, error);
 }
 
 bool KvLoadClient::recalcCard()

@@ -40,7 +40,7 @@ private:
     void runOperation(Op op);
     // Writes the unit's outcome from what the engine answered; false when the connection
     // went (then the caller signs in again and looks the unit up).
-    bool record(const Unit &unit, bool ok);
+    bool record(const Unit &unit, bool ok, const QString &why = {});
     bool signIn();
     bool signInAgain();
     QVariant value(const QString &sql, const QVariantList &values = {});
