@@ -50,6 +50,7 @@ private Q_SLOTS:
     void periodStoredOnFirstDay();
     void twoUsersRefreshOneAct();
     void materialsLineMeetsAnIssueCommittedMeanwhile();
+    void twoUsersRefreshTwoActs();
 
 private:
     // Opens the acts (every period) on act, with its lines.
@@ -446,6 +447,40 @@ void TstWorksMonthAct::materialsLineMeetsAnIssueCommittedMeanwhile()
                                    "zolt.expenselst e where e.monthworkact_id = 951")),
              QStringLiteral("1:123.75:123.75"));
     QCOMPARE(actSum(951), QStringLiteral("123.75"));
+}
+
+void TstWorksMonthAct::twoUsersRefreshTwoActs()
+{
+    // Two acts of February on one site: the second user's split waits for the first user's
+    // commit instead of taking the same keys and being refused.
+    QVERIFY(m_db->exec(QStringLiteral(
+        "insert into zolt.monthworkact (monthworkact_id, kindofwork_id, wayofwork_id, "
+        "constrobject_id, customercomp_id, contractorcomp_id, act_date, period_date, docno, "
+        "tax_prc) values (954, 1, 1, 803, 5, 1, date '2024-02-28', date '2024-02-01', 6, 20)")));
+    SessionThread first(m_db->db.params());
+    SessionThread second(m_db->db.params());
+    std::unique_ptr<KvUnitOfWork> firstUnit;
+    QVERIFY(first.call([&](KvSession &s) {
+        firstUnit = std::make_unique<KvUnitOfWork>(s);
+        return RefreshMaterialsLine(s, 951, 101);
+    }));
+    const int secondPid = BackendPid(second);
+    QString error;
+    std::future<bool> secondRun =
+        second.post([&](KvSession &s) { return RefreshMaterialsLine(s, 954, 102, &error); });
+    QVERIFY(WaitsForLock(m_db->session, secondPid));
+    QVERIFY(first.call([&](KvSession &) {
+        const bool committed = firstUnit->commit();
+        firstUnit.reset();
+        return committed;
+    }));
+    QVERIFY2(secondRun.get(), qPrintable(error));
+    QCOMPARE(stored(QStringLiteral("select string_agg(e.monthworkact_id || ':' || e.expensesum "
+                                   "|| ':' || (select sum(w.sumvalue) from zolt.wareexpenselst w "
+                                   "where w.expenselst_id = e.expenselst_id), ' ' order by "
+                                   "e.monthworkact_id) from zolt.expenselst e where "
+                                   "e.monthworkact_id in (951, 954)")),
+             QStringLiteral("951:113.75:113.75 954:113.75:113.75"));
 }
 
 QTEST_MAIN(TstWorksMonthAct)

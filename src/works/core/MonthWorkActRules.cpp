@@ -345,9 +345,15 @@ bool RefreshMaterialsLine(KvSession &session, const QVariant &actId, int userId,
         }
         QVariantList split{lineId};
         split << month;
+        // The split's keys follow the table's highest: two users writing splits of different
+        // acts take them one after the other (the lock every MAX+1 writer of the table takes,
+        // in a statement of its own so the insert sees the other's commit).
         if (failed(session.execute(
                        QStringLiteral("delete from ZOLT.WareExpenseLst where ExpenseLst_Id = ?"),
                        {lineId}),
+                   error) ||
+            failed(session.execute(QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"),
+                                   {QStringLiteral("zolt.wareexpenselst")}),
                    error) ||
             failed(session.execute(
                        QStringLiteral("insert into ZOLT.WareExpenseLst (WareExpenseLst_Id, "
