@@ -168,11 +168,21 @@ void KvLoadController::endOneConnection()
         m_out << "fault: could not sign in to end a connection" << Qt::endl;
         return;
     }
-    const QVariant ended = killer.selectValue(
-        QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where "
-                       "usename = ? and pid <> pg_backend_pid()"),
-        {LoadUser(0)});
-    m_out << "fault: pg_terminate_backend ended " << ended.toInt() << " connection(s) of "
+    // The client may be between two sign-ins: try for a few seconds.
+    int ended = 0;
+    for (int attempt = 0; attempt < 50 && ended == 0; ++attempt) {
+        if (attempt)
+            QThread::msleep(100);
+        ended = killer
+                    // The case keeps the server from trying the processes of others.
+                    .selectValue(QStringLiteral("select coalesce(sum(case when usename = ? and "
+                                                "pid <> pg_backend_pid() then "
+                                                "pg_terminate_backend(pid)::int else 0 end), "
+                                                "0) from pg_stat_activity"),
+                                 {LoadUser(0)})
+                    .toInt();
+    }
+    m_out << "fault: pg_terminate_backend ended " << ended << " connection(s) of "
           << LoadUser(0) << Qt::endl;
 }
 
