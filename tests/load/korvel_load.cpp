@@ -37,11 +37,17 @@ int runClient(const QStringList &args)
     if (!setup.read(folder + QStringLiteral("/setup.txt")) || !password.open(QIODevice::ReadOnly))
         return 2;
     LoggedPrompts prompts;
-    Prompts::install(&prompts);
+    Prompts *previous = Prompts::install(&prompts);
     const int index = args[2].toInt();
-    KvLoadClient client(setup, index, args[3].toInt(), LoadUser(index),
-                        QString::fromUtf8(password.readAll()));
-    return client.run(folder + QStringLiteral("/journal-%1.txt").arg(index), args[4].toInt());
+    int code = 0;
+    {
+        KvLoadClient client(setup, index, args[3].toInt(), LoadUser(index),
+                            QString::fromUtf8(password.readAll()));
+        code = client.run(folder + QStringLiteral("/journal-%1.txt").arg(index),
+                          args[4].toInt());
+    }
+    Prompts::install(previous);
+    return code;
 }
 } // namespace
 
