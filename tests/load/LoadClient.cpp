@@ -58,7 +58,7 @@ int KvLoadClient::run(const QString &journalFile, int seconds)
     const QList<std::pair<Op, int>> weights = {
         {Op::Receipt, 20},   {Op::SharedReceipt, 8}, {Op::EditShared, 5}, {Op::Issue, 25},
         {Op::DeleteIssue, 4}, {Op::DeleteReceipt, 5}, {Op::Application, 8}, {Op::MonthAct, 8},
-        {Op::DeleteAct, 2},  {Op::RecalcCard, 4},   {Op::RecalcAll, 1}};
+        {Op::DeleteAct, 2},  {Op::RecalcCard, 6},   {Op::RecalcAll, 1}};
     int total = 0;
     for (const auto &w : weights)
         total += w.second;
@@ -214,19 +214,22 @@ bool KvLoadClient::receipt(qint64 orderId, bool shared)
         siteKeys << site;
     const int count = 1 + m_random.bounded(3);
     for (int n = 0; n < count; ++n) {
+        // Every other item goes onto the first card of the wares the sites need, at its
+        // price: the clients receive onto one card at once (and issue from it).
+        const bool hot = m_random.bounded(2) == 0;
         const QList<QVariantList> ware = rows(
             QStringLiteral("select c.WARETYPE_ID, c.REGISTRATIONPRICE, coalesce(c.TAXPERCENT, 0) "
                            "from ZOLT.WARECARD c join ZOLT.WARETYPE t on t.WARETYPE_ID = "
                            "c.WARETYPE_ID where t.WAREKIND_ID in (select r.WAREKIND_ID from "
                            "ZOLT.REQUIREDPART r join ZOLT.CONSTROBJECT o on o.CONSTROBJECT_ID = "
                            "r.CONSTROBJECT_ID where o.PARENTOBJECT_ID in (%1)) "
-                           "order by random() limit 1")
-                .arg(sites),
+                           "order by %2 limit 1")
+                .arg(sites, hot ? QStringLiteral("c.WARECARD_ID") : QStringLiteral("random()")),
             siteKeys, 3);
         if (ware.isEmpty())
             return record({QStringLiteral("pick ware"), {}, {}}, false);
         KvDecimal price = KvDecimal::fromString(ware[0][1].toString());
-        if (m_random.bounded(2) == 0)
+        if (!hot && m_random.bounded(2) == 0)
             price += KvDecimal::fromUnits(1 + m_random.bounded(99), 2);
         const QString quantity = QString::number(5 + m_random.bounded(36));
         TKV_ClientDataSet *items = dm.cdsStoreOrderItem();
@@ -588,8 +591,14 @@ bool KvLoadClient::deleteAct()
 
 bool KvLoadClient::recalcCard()
 {
-    const QVariant card = value(QStringLiteral("select WARECARD_ID from ZOLT.WARECARD "
-                                               "order by random() limit 1"));
+    // Half of the time the card every client receives onto at once.
+    const QVariant card =
+        m_random.bounded(2) == 0
+            ? value(QStringLiteral("select min(i.WARECARD_ID) from ZOLT.STOREORDERITEM i where "
+                                   "i.STOREORDER_ID > ?"),
+                    {m_setup.baseline.value(QStringLiteral("storeorder"))})
+            : value(QStringLiteral("select WARECARD_ID from ZOLT.WARECARD "
+                                   "order by random() limit 1"));
     if (card.isNull())
         return true;
     return record({QStringLiteral("recompute card"), {}, [] { return false; }},
