@@ -129,7 +129,6 @@ bool KvLoadClient::record(const Unit &unit, bool ok, const QString &why)
         return true;
     }
     // The commit may or may not have reached the server: all of the unit or none of it.
-    ++m_lostConnections;
     m_journal.write(KvUnitOutcome::Unknown, unit.operation, unit.claims);
     if (!signInAgain())
         return false;
@@ -164,6 +163,8 @@ bool KvLoadClient::signIn()
 
 bool KvLoadClient::signInAgain()
 {
+    // Counted here: a loss met by a read (picking a card, a part) is signed in again too.
+    ++m_lostConnections;
     // The server may be restarting: try until it answers, a little past the run's end.
     QDeadlineTimer patience(m_deadline.remainingTime() + 60000);
     while (!patience.hasExpired()) {
