@@ -157,18 +157,7 @@ EOF
 while IFS='|' read -r what sql; do
     n=$(demo "$sql")
     [ "$n" = 0 ] && pass "$what" || fail "$what: $n rows differ"
-done <<'EOF'
-card stock is received minus issued|select count(*) from zolt.WARECARD c where c.CURRENTQUANTITY <> coalesce((select sum(QUANTITY) from zolt.STOREORDERITEM i where i.WARECARD_ID = c.WARECARD_ID), 0) - coalesce((select sum(QUANTITY) from zolt.CONSTROBJINVOICEITEM i where i.WARECARD_ID = c.WARECARD_ID), 0) or c.CURRENTQUANTITY < 0
-order sums are their items|select count(*) from zolt.STOREORDER s where s.ORDERSUM <> round(coalesce((select sum(QUANTITY * PURCHASEPRICE) from zolt.STOREORDERITEM i where i.STOREORDER_ID = s.STOREORDER_ID), 0), 2)
-invoice sums are their items|select count(*) from zolt.CONSTROBJINVOICE v where v.INVOICESUM <> round(coalesce((select sum(QUANTITY * ITEMCOST) from zolt.CONSTROBJINVOICEITEM i where i.CONSTROBJINVOICE_ID = v.CONSTROBJINVOICE_ID), 0), 2)
-issued quantities of required parts|select count(*) from zolt.REQUIREDPART r where r.CURRENTQUANTITY <> coalesce((select sum(i.QUANTITY) from zolt.CONSTROBJINVOICEITEM i join zolt.WARECARD c on c.WARECARD_ID = i.WARECARD_ID join zolt.WARETYPE t on t.WARETYPE_ID = c.WARETYPE_ID where i.CONSTROBJECT_ID = r.CONSTROBJECT_ID and i.REQUIREDPART_ID = r.REQUIREDPART_ID and t.WAREKIND_ID = r.WAREKIND_ID), 0)
-invoice items cost their card's price|select count(*) from zolt.CONSTROBJINVOICEITEM i join zolt.WARECARD c on c.WARECARD_ID = i.WARECARD_ID where i.ITEMCOST <> c.REGISTRATIONPRICE
-application sums and tax|select count(*) from zolt.DELIVERYAPPLICATION d left join (select l.DELIVERYAPPLICATION_ID, round(sum(l.WARECOST * coalesce(q.Q, 0)), 2) as S, round(sum(l.WARECOST * coalesce(q.Q, 0) * l.TAX_PERC / 100), 2) as T from zolt.DELIVERYAPPLST l left join (select DELIVERYAPPLST_ID, sum(WAREQUANTITY) as Q from zolt.DELIVERYAPPBYCONSTROBJ group by DELIVERYAPPLST_ID) q on q.DELIVERYAPPLST_ID = l.DELIVERYAPPLST_ID group by l.DELIVERYAPPLICATION_ID) x on x.DELIVERYAPPLICATION_ID = d.DELIVERYAPPLICATION_ID where d.DOC_SUM <> coalesce(x.S, 0) or d.TAX_SUM <> coalesce(x.T, 0)
-materials lines are their split by ware group|select count(*) from zolt.EXPENSELST e where e.EXPENSEDESCR_ID = 1 and e.EXPENSESUM <> coalesce((select sum(SUMVALUE) from zolt.WAREEXPENSELST w where w.EXPENSELST_ID = e.EXPENSELST_ID), 0)
-stored deductions|select count(*) from zolt.PERCDEDUCTIONLST l join zolt.EXPENSELST e on e.EXPENSELST_ID = l.EXPENSELST_ID join zolt.PERCENTDEDUCTION p on p.PERCENTDEDUCTION_ID = l.PERCENTDEDUCTION_ID where l.PERCDEDUCTION_SUM <> round(e.EXPENSESUM * p.MAINPERCENT / 100, 2)
-month act sums|select count(*) from zolt.MONTHWORKACT a where a.DOC_SUM <> coalesce((select sum(EXPENSESUM) from zolt.EXPENSELST e where e.MONTHWORKACT_ID = a.MONTHWORKACT_ID), 0) + coalesce((select sum(round(e.EXPENSESUM * p.MAINPERCENT / 100, 0)) from zolt.EXPENSELST e join zolt.PERCDEDUCTIONLST l on l.EXPENSELST_ID = e.EXPENSELST_ID join zolt.PERCENTDEDUCTION p on p.PERCENTDEDUCTION_ID = l.PERCENTDEDUCTION_ID where e.MONTHWORKACT_ID = a.MONTHWORKACT_ID), 0)
-summary act sums|select count(*) from zolt.COMMONWORKACT c where c.DOC_SUM <> round(coalesce((select sum(e.EXPENSESUM) from zolt.EXPENSELST e join zolt.COMMONWORKACTITEM i on i.MONTHWORKACT_ID = e.MONTHWORKACT_ID where i.COMMONWORKACT_ID = c.COMMONWORKACT_ID and e.TAXSGN = 1), 0) + coalesce((select sum(l.PERCDEDUCTION_SUM) from zolt.EXPENSELST e join zolt.PERCDEDUCTIONLST l on l.EXPENSELST_ID = e.EXPENSELST_ID join zolt.COMMONWORKACTITEM i on i.MONTHWORKACT_ID = e.MONTHWORKACT_ID where i.COMMONWORKACT_ID = c.COMMONWORKACT_ID and e.TAXSGN = 1), 0), 2)
-EOF
+done < <(grep -v '^#' "$(dirname "$0")/stored-values.txt")
 
 # Wrong password and an outsider.
 psql_as DEMO wrong -c "select 1" >/dev/null 2>&1 && fail "a wrong password was accepted" || pass "wrong password refused"

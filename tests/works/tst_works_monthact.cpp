@@ -49,6 +49,8 @@ private Q_SLOTS:
     void deleteAct();
     void periodStoredOnFirstDay();
     void twoUsersRefreshOneAct();
+    void materialsLineMeetsAnIssueCommittedMeanwhile();
+    void twoUsersRefreshTwoActs();
 
 private:
     // Opens the acts (every period) on act, with its lines.
@@ -405,6 +407,80 @@ void TstWorksMonthAct::twoUsersRefreshOneAct()
                                    "zolt.expenselst e where e.monthworkact_id = 951")),
              QStringLiteral("1:113.75:2"));
     QCOMPARE(actSum(951), QStringLiteral("113.75"));
+}
+
+void TstWorksMonthAct::materialsLineMeetsAnIssueCommittedMeanwhile()
+{
+    // Another user's change of the month's issue commits after the recomputation summed the
+    // month and before it wrote the split (it waits for that user's lock on the split rows):
+    // the line still equals its split, and the act's sum follows them.
+    QVERIFY(RefreshMaterialsLine(m_db->session, 951, 101));
+    SessionThread other(m_db->db.params());
+    SessionThread refresher(m_db->db.params());
+    std::unique_ptr<KvUnitOfWork> otherUnit;
+    QVERIFY(other.call([&](KvSession &s) {
+        otherUnit = std::make_unique<KvUnitOfWork>(s);
+        return s.execute(QStringLiteral("update zolt.constrobjinvoiceitem set quantity = 8 "
+                                        "where constrobjinvoiceitem_id = 9011"),
+                         {})
+                   .ok &&
+               s.execute(QStringLiteral("select 1 from zolt.wareexpenselst w join "
+                                        "zolt.expenselst e using (expenselst_id) where "
+                                        "e.monthworkact_id = 951 for update of w"),
+                         {})
+                   .ok;
+    }));
+    const int refresherPid = BackendPid(refresher);
+    QString error;
+    std::future<bool> refresh =
+        refresher.post([&](KvSession &s) { return RefreshMaterialsLine(s, 951, 102, &error); });
+    QVERIFY(WaitsForLock(m_db->session, refresherPid));
+    QVERIFY(other.call([&](KvSession &) {
+        const bool committed = otherUnit->commit();
+        otherUnit.reset();
+        return committed;
+    }));
+    QVERIFY2(refresh.get(), qPrintable(error));
+    QCOMPARE(stored(QStringLiteral("select string_agg(e.expensedescr_id || ':' || e.expensesum "
+                                   "|| ':' || (select sum(w.sumvalue) from zolt.wareexpenselst w "
+                                   "where w.expenselst_id = e.expenselst_id), ' ') from "
+                                   "zolt.expenselst e where e.monthworkact_id = 951")),
+             QStringLiteral("1:123.75:123.75"));
+    QCOMPARE(actSum(951), QStringLiteral("123.75"));
+}
+
+void TstWorksMonthAct::twoUsersRefreshTwoActs()
+{
+    // Two acts of February on one site: the second user's split waits for the first user's
+    // commit instead of taking the same keys and being refused.
+    QVERIFY(m_db->exec(QStringLiteral(
+        "insert into zolt.monthworkact (monthworkact_id, kindofwork_id, wayofwork_id, "
+        "constrobject_id, customercomp_id, contractorcomp_id, act_date, period_date, docno, "
+        "tax_prc) values (954, 1, 1, 803, 5, 1, date '2024-02-28', date '2024-02-01', 6, 20)")));
+    SessionThread first(m_db->db.params());
+    SessionThread second(m_db->db.params());
+    std::unique_ptr<KvUnitOfWork> firstUnit;
+    QVERIFY(first.call([&](KvSession &s) {
+        firstUnit = std::make_unique<KvUnitOfWork>(s);
+        return RefreshMaterialsLine(s, 951, 101);
+    }));
+    const int secondPid = BackendPid(second);
+    QString error;
+    std::future<bool> secondRun =
+        second.post([&](KvSession &s) { return RefreshMaterialsLine(s, 954, 102, &error); });
+    QVERIFY(WaitsForLock(m_db->session, secondPid));
+    QVERIFY(first.call([&](KvSession &) {
+        const bool committed = firstUnit->commit();
+        firstUnit.reset();
+        return committed;
+    }));
+    QVERIFY2(secondRun.get(), qPrintable(error));
+    QCOMPARE(stored(QStringLiteral("select string_agg(e.monthworkact_id || ':' || e.expensesum "
+                                   "|| ':' || (select sum(w.sumvalue) from zolt.wareexpenselst w "
+                                   "where w.expenselst_id = e.expenselst_id), ' ' order by "
+                                   "e.monthworkact_id) from zolt.expenselst e where "
+                                   "e.monthworkact_id in (951, 954)")),
+             QStringLiteral("951:113.75:113.75 954:113.75:113.75"));
 }
 
 QTEST_MAIN(TstWorksMonthAct)

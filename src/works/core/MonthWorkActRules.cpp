@@ -266,6 +266,13 @@ bool AddLineDeductions(KvSession &session, const QVariant &lineId,
     return true;
 }
 
+namespace {
+const QString LineFromSplitSql = QStringLiteral(
+    "update ZOLT.ExpenseLst L set ExpenseSum = S.Total from (select coalesce(sum(SumValue), 0) "
+    "as Total from ZOLT.WareExpenseLst where ExpenseLst_Id = ?) S where L.ExpenseLst_Id = ? "
+    "and L.ExpenseSum is distinct from S.Total");
+} // namespace
+
 bool RefreshMaterialsLine(KvSession &session, const QVariant &actId, int userId, QString *error)
 {
     KvUnitOfWork work(session);
@@ -338,9 +345,15 @@ bool RefreshMaterialsLine(KvSession &session, const QVariant &actId, int userId,
         }
         QVariantList split{lineId};
         split << month;
+        // The split's keys follow the table's highest: two users writing splits of different
+        // acts take them one after the other (the lock every MAX+1 writer of the table takes,
+        // in a statement of its own so the insert sees the other's commit).
         if (failed(session.execute(
                        QStringLiteral("delete from ZOLT.WareExpenseLst where ExpenseLst_Id = ?"),
                        {lineId}),
+                   error) ||
+            failed(session.execute(QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"),
+                                   {QStringLiteral("zolt.wareexpenselst")}),
                    error) ||
             failed(session.execute(
                        QStringLiteral("insert into ZOLT.WareExpenseLst (WareExpenseLst_Id, "
@@ -352,6 +365,10 @@ bool RefreshMaterialsLine(KvSession &session, const QVariant &actId, int userId,
                            groups + QStringLiteral(") S"),
                        split),
                    error))
+            return false;
+        // The line is the sum of the split just written: an issue committed by another user
+        // between the total and the split would otherwise leave them apart.
+        if (failed(session.execute(LineFromSplitSql, {lineId, lineId}), error))
             return false;
     }
     if (!RecalcActDeductionSums(session, actId, error) || !RecalcMonthActSum(session, actId, error))
