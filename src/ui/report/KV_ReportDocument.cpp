@@ -263,10 +263,13 @@ void KvReportDocument::layOut()
             }
         }
         const int stretch = int(m_stretches.size());
-        m_stretches.push_back({first, end, int(m_pages.size()), restartPage});
+        m_stretches.push_back(
+            {first, std::min(restart + 1, end), int(m_pages.size()), restartPage});
         for (int page = 0; page < restartPage; ++page)
             m_pages.push_back({stretch, page});
-        if (restart == end)
+        // The measured layout paints the same pages: a short report is laid out once, and
+        // printing a long one begins with its first stretches ready.
+        if (m_laid.size() + 1 < kLaidStretches || restart == end)
             m_laid.push_back({stretch, std::move(doc)});
         first = restart;
         budget = stretchBytes;
