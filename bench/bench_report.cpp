@@ -1,6 +1,7 @@
 // The report layer's speed and memory: a stock book of ware cards with 50 movement rows
 // each (5,000 detail rows by default, about 150 pages) rendered to PDF, and the same rows as
-// one flat table. Prints the time of each stage, the pages and the peak resident memory.
+// one flat table. Prints the time of each stage, the pages, the peak resident memory and the
+// resident memory every few hundred pages while printing (it must stay flat).
 //
 //   bench_report [rows [output-folder]]   (with rows: the stock book alone)
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPdfWriter>
 
 #include <algorithm>
@@ -67,17 +69,26 @@ const char *const kFlatList = R"(<html><body style="font-size: 8pt">
 </body></html>
 )";
 
-long peakKb()
+// A line of /proc/self/status in KB: "VmHWM:" the peak resident set, "VmRSS:" the present one.
+long statusKb(const char *key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
     }
     return -1;
 }
+
+long peakKb()
+{
+    return statusKb("VmHWM:");
+}
+
+// The resident set while printing, sampled every this many pages: it must not creep.
+constexpr int kSamplePages = 200;
 
 double cpuMs()
 {
@@ -133,7 +144,22 @@ struct Stages
     double expand = 0, layout = 0, paint = 0;
     double expandCpu = 0, layoutCpu = 0, paintCpu = 0;
     int pages = 0;
+    QList<long> rssKb; // at pages 0, kSamplePages, ...
 };
+
+// What KvReportDocument::print does, with the resident set sampled between pages.
+void printSampled(const KvReportDocument &document, QPdfWriter *writer, Stages *s)
+{
+    writer->setPageLayout(document.pageLayout());
+    QPainter painter(writer);
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (page > 0)
+            writer->newPage();
+        document.paintPage(&painter, page, writer->logicalDpiY());
+        if (page % kSamplePages == 0)
+            s->rssKb.append(statusKb("VmRSS:"));
+    }
+}
 
 Stages runStages(const QString &templateText, const QList<KvReportDataSet> &sets,
                  const QString &pdf)
@@ -165,7 +191,7 @@ Stages runStages(const QString &templateText, const QList<KvReportDataSet> &sets
     t.restart();
     cpu = cpuMs();
     QPdfWriter writer(pdf);
-    document.print(&writer);
+    printSampled(document, &writer, &s);
     s.paint = double(t.nsecsElapsed()) / 1e6;
     s.paintCpu = cpuMs() - cpu;
     return s;
@@ -185,6 +211,10 @@ void report(const char *name, const QString &templateText, const QList<KvReportD
                 name, kCards * kRowsPerCard, s.pages, QFileInfo(pdf).size() / 1024, s.expand,
                 s.expandCpu, s.layout, s.layoutCpu, s.paint, s.paintCpu,
                 s.expand + s.layout + s.paint, cpu, peakKb());
+    std::printf("  resident set every %d pages while printing (KB):", kSamplePages);
+    for (long kb : s.rssKb)
+        std::printf(" %ld", kb);
+    std::printf("\n");
 }
 
 } // namespace

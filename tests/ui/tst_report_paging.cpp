@@ -188,17 +188,27 @@ void TestReportPaging::printsTheSamePagesAsTheWholeBody()
     const TemplateNames names = namesOf(templateText);
     std::vector<std::unique_ptr<KvReportTable>> tables;
     QList<KvReportDataSet> sets;
-    // The document's own row and many lines; the stock book's cards with their movements.
-    for (const QString &name : names.dataSets) {
+    // The document's own row and many lines; a book's cards with their movements (a detail
+    // follows the dataset before it), dense pages holding more text than a first stretch.
+    const auto isDetail = [](const QString &name) {
+        return name == QLatin1String("frdsMove") || name.endsWith(QLatin1String("Detail"));
+    };
+    for (int i = 0; i < names.dataSets.size(); ++i) {
+        const QString &name = names.dataSets.at(i);
+        const bool master = i + 1 < names.dataSets.size() && isDetail(names.dataSets.at(i + 1));
         tables.push_back(std::make_unique<KvReportTable>());
-        if (name == QLatin1String("frdsMove"))
-            fillTable(*tables.back(), names, rows * 40, 40);
-        else
+        if (i > 0 && isDetail(name)) {
+            const int cards = name == QLatin1String("frdsMove") ? rows : rows / 10;
+            fillTable(*tables.back(), names, cards * 40, 40);
+            tables.back()->setMaster(tables[size_t(i) - 1].get(), QStringLiteral("CARD_NO"),
+                                     QStringLiteral("CARD_NO"));
+        } else if (master) {
+            fillTable(*tables.back(), names, name == QLatin1String("frdsCard") ? rows : rows / 10);
+        } else {
             fillTable(*tables.back(), names, names.lists.contains(name.toLower()) ? rows : 1);
+        }
         sets.append({name, tables.back().get()});
     }
-    if (names.dataSets.contains(QStringLiteral("frdsMove")))
-        tables[1]->setMaster(tables[0].get(), QStringLiteral("CARD_NO"), QStringLiteral("CARD_NO"));
 
     KvReportExpander expander(sets, {{QStringLiteral("Company"), QStringLiteral("ООО «Тест»")}},
                               {});

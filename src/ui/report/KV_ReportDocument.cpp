@@ -19,9 +19,13 @@ namespace {
 // Space between the header or footer and the body.
 constexpr qreal kBandGap = 8;
 
-// The text laid out at a time: some pages of a long table. A stretch that holds no row a
-// page begins with is laid out again twice as long.
+// The text laid out at a time: some pages of a long table. The first stretch is this long;
+// the next ones hold about kStretchPages pages of the text the stretch before held a page
+// of, up to kMostStretchBytes: the last page of each is laid out again with the next one.
+// A stretch that holds no row a page begins with is laid out again twice as long.
 constexpr qint64 kStretchBytes = 48 * 1024;
+constexpr qint64 kMostStretchBytes = 1024 * 1024;
+constexpr int kStretchPages = 8;
 
 // The stretches kept laid out for painting: the pages around the one shown.
 constexpr size_t kLaidStretches = 3;
@@ -218,8 +222,7 @@ void KvReportDocument::layOut()
     m_pages.clear();
     m_laid.clear();
     const int count = m_units.count();
-    const qint64 stretchBytes =
-        m_mode == Whole ? std::numeric_limits<qint64>::max() : kStretchBytes;
+    qint64 stretchBytes = m_mode == Whole ? std::numeric_limits<qint64>::max() : kStretchBytes;
     qint64 budget = stretchBytes;
     for (int first = 0; first < count;) {
         int end = first;
@@ -261,12 +264,20 @@ void KvReportDocument::layOut()
                 budget = budget > most / 2 ? most : budget * 2;
                 continue;
             }
+            qint64 pagesBytes = 0;
+            for (int unit = first; unit < restart; ++unit)
+                pagesBytes += m_units.at(unit).length;
+            stretchBytes = std::clamp(pagesBytes * (kStretchPages + 1) / restartPage,
+                                      kStretchBytes, kMostStretchBytes);
         }
         const int stretch = int(m_stretches.size());
-        m_stretches.push_back({first, end, int(m_pages.size()), restartPage});
+        m_stretches.push_back(
+            {first, std::min(restart + 1, end), int(m_pages.size()), restartPage});
         for (int page = 0; page < restartPage; ++page)
             m_pages.push_back({stretch, page});
-        if (restart == end)
+        // The measured layout paints the same pages: a short report is laid out once, and
+        // printing a long one begins with its first stretches ready.
+        if (m_laid.size() + 1 < kLaidStretches || restart == end)
             m_laid.push_back({stretch, std::move(doc)});
         first = restart;
         budget = stretchBytes;

@@ -82,8 +82,9 @@ private:
         mutable QList<Mark> marks; // in text order, with the length of what they show now
         qreal height = 0;          // with the gap to the body
     };
-    // A stretch of units laid out together; its first pages are the report's pages
-    // firstPage... that begin in it.
+    // A stretch of units laid out together: the report's pages firstPage... Measured with
+    // more units after it; painted up to the row the next stretch begins with, which goes
+    // on past the last page as in the whole body (its table is not closed there).
     struct Stretch
     {
         int first = 0; // units [first, end)
