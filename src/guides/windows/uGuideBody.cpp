@@ -345,6 +345,7 @@ void TGuideBody::SaveSettings(TFormPlacement &placement) const
     placement.SavePosition(m_toolBar, QStringLiteral("ToolBar1"));
     if (m_searchBar)
         placement.SavePosition(m_searchBar, QStringLiteral("pnlSearch"));
+    placement.SaveGridLayout(m_grid);
 }
 
 void TGuideBody::RestoreSettings(TFormPlacement &placement)
@@ -352,4 +353,5 @@ void TGuideBody::RestoreSettings(TFormPlacement &placement)
     const QByteArray state = placement.ReadValue(QStringLiteral("ToolBars")).toByteArray();
     if (!state.isEmpty())
         restoreState(state);
+    placement.RestoreGridLayout(m_grid);
 }
