@@ -49,20 +49,6 @@
 
 #include <memory>
 
-namespace {
-
-// The named control the focus is in (a date edit or a combo box, not their inner parts).
-QString focusedName()
-{
-    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
-            return w->objectName();
-    }
-    return {};
-}
-
-} // namespace
-
 class TstWarehouseStoreOrderWindow : public QObject, private CaseShellFixture
 {
     Q_OBJECT
