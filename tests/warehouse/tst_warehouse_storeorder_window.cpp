@@ -507,6 +507,10 @@ void TstWarehouseStoreOrderWindow::tabThroughANewOrder()
     bool pickerShown = false;
     onGuide<TfrmWareType>(*m_prompts, [&pickerShown](TfrmWareType &picker) {
         pickerShown = true;
+        // Activated as a window manager activates a modal window: on a real X server without
+        // one the key would go to the order.
+        picker.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &picker,
                         Qt::Key_Escape);
         QTRY_VERIFY(!picker.isVisible());

@@ -189,9 +189,12 @@ void TstWorksWindowsKeys::escClosesAPickerKeepingWhatWasTyped()
     m_prompts->onDialog([&](QDialog *dialog) {
         shownClass = QString::fromLatin1(dialog->metaObject()->className());
         dialog->show();
-        QTest::qWaitForWindowExposed(dialog);
-        QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Escape);
+        // Activated as a window manager activates a modal window; the key goes where the
+        // focus is in it.
+        dialog->activateWindow();
+        // Not isActiveWindow(): a picker with a parent shares its parent's activation.
+        if (QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         closed = !dialog->isVisible();
         return dialog->result();
     });
