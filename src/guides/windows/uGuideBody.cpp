@@ -345,7 +345,12 @@ void TGuideBody::SaveSettings(TFormPlacement &placement) const
     placement.SavePosition(m_toolBar, QStringLiteral("ToolBar1"));
     if (m_searchBar)
         placement.SavePosition(m_searchBar, QStringLiteral("pnlSearch"));
-    placement.SaveGridLayout(m_grid);
+    // Only the widths: a guide opens with its own sort order every time.
+    QStringList widths;
+    for (const TColumnEh &column : m_grid->Columns())
+        widths << column.FieldName + QLatin1Char(';') +
+                      QString::number(m_grid->columnWidth(column.FieldName));
+    placement.WriteValue(QStringLiteral("ColumnWidths"), widths);
 }
 
 void TGuideBody::RestoreSettings(TFormPlacement &placement)
@@ -353,5 +358,10 @@ void TGuideBody::RestoreSettings(TFormPlacement &placement)
     const QByteArray state = placement.ReadValue(QStringLiteral("ToolBars")).toByteArray();
     if (!state.isEmpty())
         restoreState(state);
-    placement.RestoreGridLayout(m_grid);
+    for (const QString &line :
+         placement.ReadValue(QStringLiteral("ColumnWidths")).toStringList()) {
+        const int width = line.section(QLatin1Char(';'), 1).toInt();
+        if (width > 0)
+            m_grid->setColumnWidth(line.section(QLatin1Char(';'), 0, 0), width);
+    }
 }
