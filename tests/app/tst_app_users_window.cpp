@@ -498,6 +498,14 @@ void TstAppUsersWindow::structureUpdateThenSignOut()
     openUsers();
     QVERIFY(!m_main->childWindows().isEmpty());
 
+    // The owner's password dialog cancelled: nothing happens.
+    m_prompts->clear();
+    m_prompts->onDialog([](QDialog *) { return int(QDialog::Rejected); });
+    m_main->action(QStringLiteral("actCorrectData"))->trigger();
+    QCOMPARE(m_prompts->texts(), QStringList{});
+    QVERIFY(!m_main->childWindows().isEmpty());
+    QVERIFY(m_dm->IsDatabaseConnected());
+
     // A wrong owner password: said as such, and the session goes on with its windows.
     m_prompts->clear();
     m_prompts->onDialog([](QDialog *dialog) {
@@ -510,13 +518,8 @@ void TstAppUsersWindow::structureUpdateThenSignOut()
     QVERIFY(!errors.isEmpty());
     QCOMPARE(errors.first(), QStringLiteral("Пароль владельца схемы ZOLT неверен. Структура "
                                             "данных не обновлена, работа продолжается."));
-    // Known fault still open: the session is lost although the password was refused first.
-    const char *const open = "a refused owner password still ends the session";
-    QEXPECT_FAIL("", open, Continue);
     QVERIFY(!m_main->childWindows().isEmpty());
-    QEXPECT_FAIL("", open, Continue);
     QVERIFY(m_dm->IsDatabaseConnected());
-    QEXPECT_FAIL("", open, Continue);
     QCOMPARE(m_main->windowTitle(), QStringLiteral("DEMO"));
 
     m_prompts->clear();

@@ -7,6 +7,7 @@
 #include "frmuGuide.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFocusEvent>
@@ -60,6 +61,16 @@ inline void leave(QLineEdit *edit)
         QCoreApplication::sendEvent(edit, &out);
     }
     QCoreApplication::processEvents();
+}
+
+// The named control the focus is in (a date edit or a combo box, not their inner parts).
+inline QString focusedName()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    }
+    return {};
 }
 
 inline QAction *act(QWidget &window, const char *name)

@@ -14,7 +14,9 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QSettings>
 #include <QtTest>
 
 #include <memory>
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void usedRowsRefusedBeforeTheQuestion();
     void formStartsEditingOnTyping();
     void valuesRefusedInRussianWithTheirLabels();
+    void columnsFitTheirTextThenKeepTheUsersWidth_data();
+    void columnsFitTheirTextThenKeepTheUsersWidth();
 
 private:
     GuideTestSession m_s;
@@ -349,6 +353,73 @@ void TstGuidesWindows::valuesRefusedInRussianWithTheirLabels()
                                          "от -99999.9999 до 99999.9999."),
                           QStringLiteral("В поле «Дата» нужно ввести дату: «РОВД Гомеля» не "
                                          "подходит.")}));
+}
+
+void TstGuidesWindows::columnsFitTheirTextThenKeepTheUsersWidth_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fixture");
+    const auto row = [](const char *name, const char *action, const char *window,
+                        const char *field, const QString &text, const QString &fixture) {
+        QTest::newRow(name) << QString::fromLatin1(action) << QString::fromLatin1(window)
+                            << QString::fromLatin1(field) << text << fixture.arg(text);
+    };
+    row("bank code", "actBankGuide", "frmBank", "BANK_CODE", QStringLiteral("1530010008"),
+        QStringLiteral("insert into zolt.bank (bank_id, bank_code, bank_name) "
+                       "values (9431, '%1', 'Банк')"));
+    const QString bankName =
+        QStringLiteral("Гомельское областное управление ОАО Белагропромбанк");
+    row("bank name", "actBankGuide", "frmBank", "BANK_NAME", bankName,
+        QStringLiteral("insert into zolt.bank (bank_id, bank_code, bank_name) "
+                       "values (9432, '1', '%1')"));
+    row("personnel", "actPersonnelGuide", "frmPersonnel", "PERSNAME",
+        QStringLiteral("ЩЕРБАКОВА-ШЛИХТЕНГОЛЬЦ Ж.Ю."),
+        QStringLiteral("insert into zolt.personnel (person_id, company_id, persname) "
+                       "values (9433, 0, '%1')"));
+    row("kind of work", "actKindOfWorkGuide", "frmKindOfWork", "DESCR",
+        QStringLiteral("МОНТАЖ ЖЕЛЕЗОБЕТОННЫХ ШАХТ ЩИТ"),
+        QStringLiteral("insert into zolt.kindofwork (kindofwork_id, descr) values (9434, '%1')"));
+}
+
+// The first open shows the whole text; a width the user drags stays over a refresh and the
+// next open.
+void TstGuidesWindows::columnsFitTheirTextThenKeepTheUsersWidth()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, window);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, fixture);
+    QVERIFY(m_s.exec(fixture));
+    QSettings(QSettings::UserScope, QStringLiteral("Tervalon"), QStringLiteral("korvel"))
+        .remove(QStringLiteral("Settings/") + window);
+
+    const int dragged = 57;
+    int firstWidth = 0;
+    int afterRefresh = 0;
+    onGuide<TfrmGuide>(*m_prompts, [&](TfrmGuide &w) {
+        TKV_DBGridEh *grid = w.body()->grid();
+        firstWidth = grid->columnWidth(field);
+        grid->horizontalHeader()->resizeSection(grid->columnOf(field), dragged);
+        pressNav(w, nbRefresh);
+        afterRefresh = grid->columnWidth(field);
+        w.reject();
+    });
+    QVERIFY(KvWindowRegistry::runCommand(action));
+    QVERIFY2(firstWidth > QFontMetrics(QApplication::font()).horizontalAdvance(text),
+             qPrintable(QString::number(firstWidth)));
+    QCOMPARE(afterRefresh, dragged);
+
+    int reopened = 0;
+    onGuide<TfrmGuide>(*m_prompts, [&](TfrmGuide &w) {
+        reopened = w.body()->grid()->columnWidth(field);
+        w.reject();
+    });
+    QVERIFY(KvWindowRegistry::runCommand(action));
+    QCOMPARE(reopened, dragged);
 }
 
 QTEST_MAIN(TstGuidesWindows)

@@ -8,6 +8,7 @@
 #include "KV_MemDataSet.h"
 #include "uTreePage.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void insertedRowAndEditor();
     void notesUnderNodes();
     void searchBox();
+    void columnsFitEveryNodeThenKeepTheUsersWidth();
 };
 
 void TstUiTree::shape_data()
@@ -219,6 +221,31 @@ void TstUiTree::viewFollowsTheList()
     QCOMPARE(tree.currentIndex(), model->indexOfKey(3));
     tree.collapseAll();
     QVERIFY(!tree.isExpanded(model->indexOfKey(1)));
+}
+
+// A collapsed node counts with its indent; the user's width stays over a reset of the tree
+// and goes to the next tree through the layout lines.
+void TstUiTree::columnsFitEveryNodeThenKeepTheUsersWidth()
+{
+    const QString deep = QStringLiteral("ПОДВАЛЫ ЖИЛЫХ ДОМОВ СЕКЦИИ ЩЖ");
+    auto list = makeList({"1::Жилые", "2:1:Пятиэтажные", "5:2:" + deep});
+    QVERIFY(list);
+    TKV_DBTreeList tree;
+    tree.setColumns({{Name, {}, {}, 0}, {Note, {}, {}, 0}});
+    tree.setDataSet(list.get(), Key, Parent);
+    QVERIFY(!tree.isExpanded(tree.treeModel()->indexOfKey(1)));
+    QVERIFY2(tree.columnWidth(0) > 3 * tree.indentation() + tree.fontMetrics().horizontalAdvance(deep),
+             qPrintable(QString::number(tree.columnWidth(0))));
+
+    tree.header()->resizeSection(0, 77);
+    list->setIndexFieldNames(Key);
+    QCOMPARE(tree.columnWidth(0), 77);
+
+    TKV_DBTreeList next;
+    next.setColumns({{Name, {}, {}, 0}, {Note, {}, {}, 0}});
+    QVERIFY(next.restoreColumnsLayout(tree.columnsLayout()));
+    next.setDataSet(list.get(), Key, Parent);
+    QCOMPARE(next.columnWidth(0), 77);
 }
 
 void TstUiTree::insertedRowAndEditor()

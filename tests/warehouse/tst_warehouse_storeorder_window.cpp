@@ -49,20 +49,6 @@
 
 #include <memory>
 
-namespace {
-
-// The named control the focus is in (a date edit or a combo box, not their inner parts).
-QString focusedName()
-{
-    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
-            return w->objectName();
-    }
-    return {};
-}
-
-} // namespace
-
 class TstWarehouseStoreOrderWindow : public QObject, private CaseShellFixture
 {
     Q_OBJECT
@@ -514,6 +500,10 @@ void TstWarehouseStoreOrderWindow::tabThroughANewOrder()
     bool pickerShown = false;
     onGuide<TfrmWareType>(*m_prompts, [&pickerShown](TfrmWareType &picker) {
         pickerShown = true;
+        // Activated as a window manager activates a modal window: on a real X server without
+        // one the key would go to the order.
+        picker.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &picker,
                         Qt::Key_Escape);
         QTRY_VERIFY(!picker.isVisible());

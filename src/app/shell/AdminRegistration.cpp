@@ -85,6 +85,9 @@ void CorrectDataExecute()
     ShowInfo(steps.isEmpty() ? QStringLiteral("Структура БД соответствует версии программы.")
                              : QStringLiteral("Структура БД обновлена (выполнены шаги %1).")
                                    .arg(steps.join(QStringLiteral(", "))));
+    // The session was opened against the old structure: the user signs in again.
+    if (frmMain && DM->IsDatabaseConnected())
+        frmMain->FileDatabaseConnectExecute();
 }
 
 void RegisterAdminWindows()

@@ -407,12 +407,8 @@ void TfrmMain::connectActions()
     }
     action(QStringLiteral("actCorrectData"))
         ->setProperty(CommandProperty, QStringLiteral("actCorrectData"));
-    on("actCorrectData", [this] {
-        runCommand(QStringLiteral("actCorrectData"));
-        if (KvWindowRegistry::hasCommand(QStringLiteral("actCorrectData")) && DM &&
-            DM->IsDatabaseConnected())
-            FileDatabaseConnectExecute();
-    });
+    // The command itself signs out after a structure update; a refused one keeps the session.
+    on("actCorrectData", [this] { runCommand(QStringLiteral("actCorrectData")); });
 
     on("actViewStatusBar", [this](bool checked) {
         statusBar()->setVisible(checked);

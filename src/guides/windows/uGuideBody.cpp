@@ -349,6 +349,12 @@ void TGuideBody::SaveSettings(TFormPlacement &placement) const
     placement.SavePosition(m_toolBar, QStringLiteral("ToolBar1"));
     if (m_searchBar)
         placement.SavePosition(m_searchBar, QStringLiteral("pnlSearch"));
+    // Only the widths: a guide opens with its own sort order every time.
+    QStringList widths;
+    for (const TColumnEh &column : m_grid->Columns())
+        widths << column.FieldName + QLatin1Char(';') +
+                      QString::number(m_grid->columnWidth(column.FieldName));
+    placement.WriteValue(QStringLiteral("ColumnWidths"), widths);
 }
 
 void TGuideBody::RestoreSettings(TFormPlacement &placement)
@@ -356,4 +362,10 @@ void TGuideBody::RestoreSettings(TFormPlacement &placement)
     const QByteArray state = placement.ReadValue(QStringLiteral("ToolBars")).toByteArray();
     if (!state.isEmpty())
         restoreState(state);
+    for (const QString &line :
+         placement.ReadValue(QStringLiteral("ColumnWidths")).toStringList()) {
+        const int width = line.section(QLatin1Char(';'), 1).toInt();
+        if (width > 0)
+            m_grid->setColumnWidth(line.section(QLatin1Char(';'), 0, 0), width);
+    }
 }

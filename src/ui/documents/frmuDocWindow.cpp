@@ -641,7 +641,8 @@ bool TfrmDocWindow::AppendDetail(int detail)
     TKV_ClientDataSet *rows = m_view.details.at(detail).dataSet;
     if (!documents->Active() || !rows->Active())
         return false;
-    if (IsEditing(documents) && !documents->Post())
+    // An incomplete document says what it lacks; a complete one is posted first.
+    if (!CheckComplete())
         return false;
     if (documents->IsEmpty())
         return false;

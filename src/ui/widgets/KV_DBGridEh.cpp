@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace {
@@ -30,7 +31,12 @@ TKV_DBGridEh::TKV_DBGridEh(QWidget *parent)
     m_title->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_title, &QWidget::customContextMenuRequested, this, &TKV_DBGridEh::headerMenu);
     connect(m_title, &TKV_GridTitle::markersChanged, this, &TKV_DBGridEh::markersChanged);
-    connect(m_title, &QHeaderView::sectionResized, this, [this] { updateFrozen(); });
+    connect(m_title, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        // Hiding a column or showing it again is no choice of width.
+        if (!m_sizing && width > 0)
+            m_userWidths.insert(column, width);
+        updateFrozen();
+    });
     connect(m_title, &QHeaderView::sectionMoved, this, [this] { updateFrozen(); });
 
     verticalHeader()->hide();
@@ -113,6 +119,9 @@ void TKV_DBGridEh::setDataSet(TKV_ClientDataSet *dataSet)
 void TKV_DBGridEh::setColumns(const QList<TColumnEh> &columns)
 {
     m_columns = columns;
+    m_userWidths.clear();
+    m_fittedWidths.clear();
+    m_fitted = false;
     m_pendingOrder.clear();
     QStringList names;
     for (const TColumnEh &c : columns)
@@ -147,6 +156,7 @@ void TKV_DBGridEh::applyColumns()
 {
     // Delegates, widths, hidden columns and read-only columns; titles from the fields when
     // the column gives none.
+    QScopedValueRollback sizing(m_sizing, true);
     for (int c = 0; c < m_columns.size(); ++c) {
         const TColumnEh &col = m_columns.at(c);
         QAbstractItemDelegate *old = itemDelegateForColumn(c);
@@ -181,9 +191,11 @@ void TKV_DBGridEh::applyColumns()
         if (col.Title.isEmpty())
             m_title->setCaption(c, m_dataModel->headerData(c, Qt::Horizontal).toString());
         m_title->setSectionHidden(c, !col.Visible);
-        if (m_title->count() > c)
-            m_title->resizeSection(c, col.Width > 0 ? col.Width : defaultWidth(c));
     }
+    if (!m_fitted && m_dataSet && !m_dataSet->IsEmpty())
+        fitToContent();
+    for (int c = 0; c < qMin(m_columns.size(), m_title->count()); ++c)
+        m_title->resizeSection(c, widthOf(c));
     m_groupModel->setReadOnlyColumns([this] {
         QList<int> readOnly;
         for (int c = 0; c < m_columns.size(); ++c)
@@ -211,6 +223,27 @@ int TKV_DBGridEh::defaultWidth(int column) const
     return qMax(titleWidth, fontMetrics().averageCharWidth() * chars + 12);
 }
 
+// The user's width, else the declared or default width widened to the first rows' text.
+int TKV_DBGridEh::widthOf(int column) const
+{
+    if (m_userWidths.contains(column))
+        return m_userWidths.value(column);
+    const int declared = m_columns.at(column).Width;
+    return qMax(declared > 0 ? declared : defaultWidth(column), m_fittedWidths.value(column));
+}
+
+void TKV_DBGridEh::fitToContent()
+{
+    m_fitted = true;
+    // Long notes and names stop at a width that leaves room for the other columns.
+    const int widest = fontMetrics().averageCharWidth() * 70 + 12;
+    m_title->setResizeContentsPrecision(500);
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (!m_userWidths.contains(c) && m_columns.at(c).Visible)
+            m_fittedWidths.insert(c, qMin(sizeHintForColumn(c) + 4, widest));
+    }
+}
+
 int TKV_DBGridEh::columnOf(const QString &fieldName) const
 {
     for (int c = 0; c < m_columns.size(); ++c)
@@ -225,6 +258,7 @@ void TKV_DBGridEh::setColumnVisible(const QString &fieldName, bool visible)
     if (c < 0)
         return;
     m_columns[c].Visible = visible;
+    QScopedValueRollback sizing(m_sizing, true);
     m_title->setSectionHidden(c, !visible);
     updateFrozen();
 }
@@ -235,6 +269,7 @@ void TKV_DBGridEh::setColumnWidth(const QString &fieldName, int width)
     if (c < 0)
         return;
     m_columns[c].Width = width;
+    m_userWidths.insert(c, width);
     m_title->resizeSection(c, width);
 }
 
@@ -688,9 +723,11 @@ bool TKV_DBGridEh::restoreColumnsLayout(const QStringList &layout)
         const int width = parts.at(2).toInt();
         if (width > 0) {
             m_columns[c].Width = width;
+            m_userWidths.insert(c, width);
             m_title->resizeSection(c, width);
         }
         m_columns[c].Visible = parts.at(3) == QLatin1String("1");
+        QScopedValueRollback sizing(m_sizing, true);
         m_title->setSectionHidden(c, !m_columns.at(c).Visible);
         const QString marker = parts.at(4);
         if (marker == QLatin1String("up"))

@@ -3,6 +3,7 @@
 #include "KV_GridTitle.h"
 #include "KV_SortByMarkers.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
@@ -145,6 +146,8 @@ private:
     void closeOpenEditor();
     void headerMenu(const QPoint &pos);
     int defaultWidth(int column) const;
+    int widthOf(int column) const;
+    void fitToContent();
 
     QPointer<TKV_ClientDataSet> m_dataSet;
     TKV_DataSetModel *m_dataModel = nullptr;
@@ -157,6 +160,12 @@ private:
     QStringList m_groupFields;
     QList<std::pair<int, int>> m_pendingOrder; // column, visual position
     QList<QMetaObject::Connection> m_links;
+    // Widths the user dragged or the settings gave: kept over every refresh. The others are
+    // fitted to the rows once, when the first rows arrive.
+    QHash<int, int> m_userWidths;
+    QHash<int, int> m_fittedWidths;
+    bool m_fitted = false;
+    bool m_sizing = false; // the grid resizes a column itself
     int m_frozenCols = 0;
     bool m_footerVisible = false;
     bool m_groupPanelVisible = false;

@@ -3,9 +3,11 @@
 #include "KV_ClientDataSet.h"
 #include "KV_GridExport.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -117,7 +119,15 @@ TKV_DBTreeList::TKV_DBTreeList(QWidget *parent)
     setDragMoves(false);
     // Connected after the view's own handling of the reset.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { saveExpanded(); });
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        // The stretched last column follows the list's width, not the user.
+        const bool stretched = header()->stretchLastSection() &&
+                               column == header()->count() - 1;
+        if (!m_sizing && width > 0 && !stretched)
+            m_widths.insert(column, width);
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyWidths();
         restoreExpanded();
         followDataSet();
     });
@@ -144,10 +154,73 @@ void TKV_DBTreeList::setDataSet(TKV_ClientDataSet *dataSet, const QString &keyFi
 void TKV_DBTreeList::setColumns(const QList<TTreeColumn> &columns)
 {
     m_model->setColumns(columns);
+    m_widths.clear();
+    m_fitted = false;
     for (int c = 0; c < columns.size(); ++c) {
         if (columns[c].Width > 0)
-            setColumnWidth(c, columns[c].Width);
+            m_widths.insert(c, columns[c].Width);
     }
+    applyWidths();
+}
+
+void TKV_DBTreeList::applyWidths()
+{
+    if (!m_fitted && DataSet() && !DataSet()->IsEmpty())
+        fitToContent();
+    QScopedValueRollback sizing(m_sizing, true);
+    for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it) {
+        if (it.key() < header()->count())
+            setColumnWidth(it.key(), it.value());
+    }
+}
+
+// Every node counts, collapsed ones too: a nested object is as wide as its indent and name.
+void TKV_DBTreeList::fitToContent()
+{
+    m_fitted = true;
+    const int widest = fontMetrics().averageCharWidth() * 70 + 12;
+    const int rows = qMin(DataSet()->RecordCount(), 2000);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        int width = header()->sectionSizeHint(c);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex node = m_model->indexOfRow(row, c);
+            if (!node.isValid())
+                continue;
+            int indent = 0;
+            if (c == 0) {
+                for (QModelIndex p = node.parent(); p.isValid(); p = p.parent())
+                    indent += indentation();
+                indent += rootIsDecorated() ? indentation() : 0;
+            }
+            width = qMax(width, indent + itemDelegateForIndex(node)->sizeHint(option, node).width());
+        }
+        m_widths.insert(c, qMax(m_widths.value(c), qMin(width + 4, widest)));
+    }
+}
+
+QStringList TKV_DBTreeList::columnsLayout() const
+{
+    QStringList lines;
+    for (int c = 0; c < header()->count(); ++c)
+        lines << QString::number(columnWidth(c));
+    return lines;
+}
+
+bool TKV_DBTreeList::restoreColumnsLayout(const QStringList &layout)
+{
+    bool any = false;
+    for (int c = 0; c < layout.size(); ++c) {
+        const int width = layout.at(c).toInt();
+        if (width > 0) {
+            m_widths.insert(c, width);
+            any = true;
+        }
+    }
+    m_fitted = m_fitted || any;
+    applyWidths();
+    return any;
 }
 
 void TKV_DBTreeList::setNoteField(const QString &fieldName)

@@ -2,6 +2,7 @@
 
 #include "KV_DataSetTreeModel.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QTreeView>
@@ -42,6 +43,11 @@ public:
     bool DragMoves() const { return m_model->dragMoves(); }
     void setDragMoves(bool on);
 
+    // Column widths: fitted to the nodes' text when the first rows arrive, then the user's;
+    // kept over refetches. The layout lines are the widths for the settings store.
+    QStringList columnsLayout() const;
+    bool restoreColumnsLayout(const QStringList &layout);
+
     // The node of the dataset's current row (invalid when none).
     QModelIndex currentNode() const;
     // Opens the in-place editor on the current node's first column (the row must be in edit
@@ -60,9 +66,14 @@ private:
     void followDataSet();
     void saveExpanded();
     void restoreExpanded();
+    void fitToContent();
+    void applyWidths();
 
     TKV_DataSetTreeModel *m_model;
     QSet<QString> m_expanded; // keys (as text) of the expanded nodes, kept over a reset
     bool m_showNotes = false;
     bool m_syncing = false;
+    QHash<int, int> m_widths; // declared, fitted or dragged by the user
+    bool m_fitted = false;
+    bool m_sizing = false; // the list resizes a column itself
 };

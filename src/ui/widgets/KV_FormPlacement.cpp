@@ -1,6 +1,8 @@
 #include "KV_FormPlacement.h"
 
+#include "KV_ClientDataSet.h"
 #include "KV_DBGridEh.h"
+#include "KV_DBTreeList.h"
 
 #include <QLayout>
 #include <QMainWindow>
@@ -121,6 +123,20 @@ bool TFormPlacement::RestoreGridLayout(TKV_DBGridEh *grid)
     if (!m_settings.contains(k))
         return false;
     return grid->restoreColumnsLayout(m_settings.value(k).toStringList());
+}
+
+void TFormPlacement::SaveTreeLayout(const TKV_DBTreeList *tree)
+{
+    m_settings.setValue(key(tree->objectName() + QStringLiteral("/Columns")),
+                        tree->columnsLayout());
+}
+
+bool TFormPlacement::RestoreTreeLayout(TKV_DBTreeList *tree)
+{
+    const QString k = key(tree->objectName() + QStringLiteral("/Columns"));
+    if (!m_settings.contains(k))
+        return false;
+    return tree->restoreColumnsLayout(m_settings.value(k).toStringList());
 }
 
 void TFormPlacement::WriteValue(const QString &name, const QVariant &value)

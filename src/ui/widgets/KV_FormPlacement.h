@@ -6,6 +6,7 @@
 
 class QWidget;
 class TKV_DBGridEh;
+class TKV_DBTreeList;
 
 // The per-user store of window settings: a window's placement, the positions of its tool
 // bars and panels, the column layout of its grids and small values such as the grouping
@@ -36,6 +37,9 @@ public:
     // the grid's object name.
     void SaveGridLayout(const TKV_DBGridEh *grid);
     bool RestoreGridLayout(TKV_DBGridEh *grid);
+    // The column widths of a tree list under its object name.
+    void SaveTreeLayout(const TKV_DBTreeList *tree);
+    bool RestoreTreeLayout(TKV_DBTreeList *tree);
 
     void WriteValue(const QString &name, const QVariant &value);
     QVariant ReadValue(const QString &name, const QVariant &defaultValue = {}) const;

@@ -71,6 +71,14 @@ TDocumentView TfrmStoreOrder::makeView()
     // The names and texts take the room; number and date keep their width.
     v.headerStretch = {{1, 2}, {5, 2}};
 
+    // The items' cards are kept per store: an order gets items once its store is chosen.
+    v.complete = [orders = d.cdsStoreOrder()] {
+        return !orders->Active() || orders->IsEmpty() ||
+               orders->FieldValue(QStringLiteral("STORAGEPLACE_ID")).toLongLong() != 0;
+    };
+    v.incompleteText = QStringLiteral("Не выбран склад");
+    v.incompleteFocus = QStringLiteral("cbxStoragePlace");
+
     TColumnEh name = DocColumn("L_WareFullName", fvtNon, "Наименование", "Наименование товара");
     name.EditButton = true;
     TDetailGridSpec items;

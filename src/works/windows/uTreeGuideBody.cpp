@@ -158,6 +158,7 @@ void TTreeGuideBody::SaveSettings(TFormPlacement &placement) const
 {
     placement.WriteValue(QStringLiteral("ToolBars"), saveState());
     placement.SavePosition(m_toolBar, QStringLiteral("ToolBar1"));
+    placement.SaveTreeLayout(tree());
 }
 
 void TTreeGuideBody::RestoreSettings(TFormPlacement &placement)
@@ -165,4 +166,5 @@ void TTreeGuideBody::RestoreSettings(TFormPlacement &placement)
     const QByteArray state = placement.ReadValue(QStringLiteral("ToolBars")).toByteArray();
     if (!state.isEmpty())
         restoreState(state);
+    placement.RestoreTreeLayout(tree());
 }
