@@ -14,32 +14,6 @@
 #include "OwnerCommandLine.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
-
-namespace {
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream &err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
-
-int usage()
-{
-    err() << "usage: korvel-db-check [-h HOST] [-p PORT] [-d DATABASE] "
-             "[--password-file FILE] [--fix]\n"
-             "  the owner's password comes from FILE or PGPASSWORD\n";
-    err().flush();
-    return 2;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -48,42 +22,42 @@ int main(int argc, char *argv[])
     QString why;
     if (!ParseOwnerCommandLine(app.arguments().mid(1), &command, &why)) {
         if (command.missingValue)
-            return usage();
-        err() << "korvel-db: " << why << "\n";
+            return OwnerUsage("korvel-db-check", " [--fix]");
+        OwnerErr() << "korvel-db: " << why << "\n";
         return 3;
     }
     bool fix = false;
     for (const QString &arg : std::as_const(command.rest)) {
         if (arg != QLatin1String("--fix"))
-            return usage();
+            return OwnerUsage("korvel-db-check", " [--fix]");
         fix = true;
     }
 
     KvSession session;
     QString error;
     if (!OpenOwnerSession(session, command.params, command.password, &error)) {
-        err() << "korvel-db: cannot connect as " << SchemaOwner << ": " << error << "\n";
+        OwnerErr() << "korvel-db: cannot connect as " << SchemaOwner << ": " << error << "\n";
         return 3;
     }
     const KvLedgerResult result = CheckLedger(session, fix);
     if (!result.ok) {
-        err() << "korvel-db: the check did not run to its end: " << result.error << "\n";
+        OwnerErr() << "korvel-db: the check did not run to its end: " << result.error << "\n";
         return 3;
     }
     for (const KvLedgerDifference &d : result.differences)
-        out() << LedgerDifferenceText(d) << "\n";
+        OwnerOut() << LedgerDifferenceText(d) << "\n";
     for (const QString &line : result.duplicates)
-        out() << line << "\n";
+        OwnerOut() << line << "\n";
     if (result.clean()) {
-        out() << "korvel-db: the stored figures agree with the items; no number repeats\n";
+        OwnerOut() << "korvel-db: the stored figures agree with the items; no number repeats\n";
         return 0;
     }
-    out() << "korvel-db: " << result.differences.size() << " figure(s) differ, "
+    OwnerOut() << "korvel-db: " << result.differences.size() << " figure(s) differ, "
           << result.duplicates.size() << " number(s) repeat";
     if (result.fixed)
-        out() << "; the figures were written anew (repeated numbers are left to you)";
+        OwnerOut() << "; the figures were written anew (repeated numbers are left to you)";
     else if (!result.differences.isEmpty())
-        out() << "; run with --fix to write the figures anew";
-    out() << "\n";
+        OwnerOut() << "; run with --fix to write the figures anew";
+    OwnerOut() << "\n";
     return 1;
 }

@@ -14,32 +14,6 @@
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <QTextStream>
-
-namespace {
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream &err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
-
-int usage()
-{
-    err() << "usage: korvel-db-upgrade [-h HOST] [-p PORT] [-d DATABASE] "
-             "[--password-file FILE]\n"
-             "  the owner's password comes from FILE or PGPASSWORD\n";
-    err().flush();
-    return 2;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -48,33 +22,33 @@ int main(int argc, char *argv[])
     QString why;
     if (!ParseOwnerCommandLine(app.arguments().mid(1), &command, &why)) {
         if (command.missingValue)
-            return usage();
-        err() << "korvel-db: " << why << "\n";
+            return OwnerUsage("korvel-db-upgrade");
+        OwnerErr() << "korvel-db: " << why << "\n";
         return 1;
     }
     if (!command.rest.isEmpty())
-        return usage();
+        return OwnerUsage("korvel-db-upgrade");
     const ConnectionParams &params = command.params;
     const QString &password = command.password;
 
     KvSession session;
     QString error;
     if (!OpenOwnerSession(session, params, password, &error)) {
-        err() << "korvel-db: cannot connect as " << SchemaOwner << ": " << error << "\n";
+        OwnerErr() << "korvel-db: cannot connect as " << SchemaOwner << ": " << error << "\n";
         return 1;
     }
     const DbUpgradeResult result = UpdateDbStructure(session, [](const DbUpgradeStep &step) {
-        out() << "korvel-db: step " << step.number << ": " << step.title << "\n";
-        out().flush();
+        OwnerOut() << "korvel-db: step " << step.number << ": " << step.title << "\n";
+        OwnerOut().flush();
     });
     if (!result.ok) {
-        err() << "korvel-db: " << result.error << "\n";
+        OwnerErr() << "korvel-db: " << result.error << "\n";
         return 1;
     }
     QStringList applied;
     for (int number : result.appliedSteps)
         applied << QString::number(number);
-    out() << "korvel-db: "
+    OwnerOut() << "korvel-db: "
           << (applied.isEmpty() ? QStringLiteral("the schema was up to date")
                                 : QStringLiteral("applied steps ") + applied.join(QLatin1Char(' ')))
           << "; stamp " << DbVersion::ProgramStamp() << " of module " << DbVersion::ModuleId

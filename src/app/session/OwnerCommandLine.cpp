@@ -48,3 +48,24 @@ bool ParseOwnerCommandLine(const QStringList &arguments, OwnerCommandLine *out, 
     }
     return true;
 }
+
+QTextStream &OwnerOut()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &OwnerErr()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int OwnerUsage(const char *program, const char *ownOptions)
+{
+    OwnerErr() << "usage: " << program << " [-h HOST] [-p PORT] [-d DATABASE] "
+               << "[--password-file FILE]" << ownOptions << "\n"
+               << "  the owner's password comes from FILE or PGPASSWORD\n";
+    OwnerErr().flush();
+    return 2;
+}

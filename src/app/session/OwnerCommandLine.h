@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
 // The connection of the administrator's programs (korvel-db upgrade, check), which sign in
 // as the schema owner: [-h HOST] [-p PORT] [-d DATABASE] [--password-file FILE]. HOST, PORT
@@ -20,3 +21,11 @@ struct OwnerCommandLine
 // Parses arguments (without the program's name). False with the reason in *error when an
 // option lacks its value, the password file cannot be read or no password is given.
 bool ParseOwnerCommandLine(const QStringList &arguments, OwnerCommandLine *out, QString *error);
+
+// The administrator's programs write to standard output and error through these.
+QTextStream &OwnerOut();
+QTextStream &OwnerErr();
+
+// The usage of PROGRAM (the connection's options, then its own) on standard error; returns
+// 2, the exit status of bad arguments.
+int OwnerUsage(const char *program, const char *ownOptions = "");
