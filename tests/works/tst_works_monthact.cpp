@@ -48,9 +48,9 @@ private Q_SLOTS:
     void deleteAct_data();
     void deleteAct();
     void periodStoredOnFirstDay();
-    void twoUsersRefreshOneAct();
+    void twoUsersRefresh_data();
+    void twoUsersRefresh();
     void materialsLineMeetsAnIssueCommittedMeanwhile();
-    void twoUsersRefreshTwoActs();
 
 private:
     // Opens the acts (every period) on act, with its lines.
@@ -379,36 +379,6 @@ void TstWorksMonthAct::periodStoredOnFirstDay()
              QStringLiteral("Март 2024 г."));
 }
 
-void TstWorksMonthAct::twoUsersRefreshOneAct()
-{
-    // The first user's recomputation holds the act until its commit; the second one waits and
-    // then finds the materials line the first one wrote.
-    SessionThread first(m_db->db.params());
-    SessionThread second(m_db->db.params());
-    std::unique_ptr<KvUnitOfWork> firstUnit;
-    QVERIFY(first.call([&](KvSession &s) {
-        firstUnit = std::make_unique<KvUnitOfWork>(s);
-        return RefreshMaterialsLine(s, 951, 101);
-    }));
-    const int secondPid = BackendPid(second);
-    QString error;
-    std::future<bool> secondRun =
-        second.post([&](KvSession &s) { return RefreshMaterialsLine(s, 951, 102, &error); });
-    QVERIFY(WaitsForLock(m_db->session, secondPid));
-    QVERIFY(first.call([&](KvSession &) {
-        const bool committed = firstUnit->commit();
-        firstUnit.reset();
-        return committed;
-    }));
-    QVERIFY2(secondRun.get(), qPrintable(error));
-    QCOMPARE(stored(QStringLiteral("select string_agg(e.expensedescr_id || ':' || e.expensesum "
-                                   "|| ':' || (select count(*) from zolt.wareexpenselst w where "
-                                   "w.expenselst_id = e.expenselst_id), ' ') from "
-                                   "zolt.expenselst e where e.monthworkact_id = 951")),
-             QStringLiteral("1:113.75:2"));
-    QCOMPARE(actSum(951), QStringLiteral("113.75"));
-}
-
 void TstWorksMonthAct::materialsLineMeetsAnIssueCommittedMeanwhile()
 {
     // Another user's change of the month's issue commits after the recomputation summed the
@@ -449,10 +419,22 @@ void TstWorksMonthAct::materialsLineMeetsAnIssueCommittedMeanwhile()
     QCOMPARE(actSum(951), QStringLiteral("123.75"));
 }
 
-void TstWorksMonthAct::twoUsersRefreshTwoActs()
+void TstWorksMonthAct::twoUsersRefresh_data()
 {
+    QTest::addColumn<int>("secondAct");
+    QTest::addColumn<QString>("lines");
+    // One act: the first user's recomputation holds the act until its commit; the second one
+    // waits and then finds the materials line the first one wrote.
+    QTest::newRow("one act") << 951 << QStringLiteral("951:113.75:113.75");
     // Two acts of February on one site: the second user's split waits for the first user's
     // commit instead of taking the same keys and being refused.
+    QTest::newRow("two acts") << 954 << QStringLiteral("951:113.75:113.75 954:113.75:113.75");
+}
+
+void TstWorksMonthAct::twoUsersRefresh()
+{
+    QFETCH(int, secondAct);
+    QFETCH(QString, lines);
     QVERIFY(m_db->exec(QStringLiteral(
         "insert into zolt.monthworkact (monthworkact_id, kindofwork_id, wayofwork_id, "
         "constrobject_id, customercomp_id, contractorcomp_id, act_date, period_date, docno, "
@@ -466,8 +448,8 @@ void TstWorksMonthAct::twoUsersRefreshTwoActs()
     }));
     const int secondPid = BackendPid(second);
     QString error;
-    std::future<bool> secondRun =
-        second.post([&](KvSession &s) { return RefreshMaterialsLine(s, 954, 102, &error); });
+    std::future<bool> secondRun = second.post(
+        [&](KvSession &s) { return RefreshMaterialsLine(s, secondAct, 102, &error); });
     QVERIFY(WaitsForLock(m_db->session, secondPid));
     QVERIFY(first.call([&](KvSession &) {
         const bool committed = firstUnit->commit();
@@ -475,12 +457,14 @@ void TstWorksMonthAct::twoUsersRefreshTwoActs()
         return committed;
     }));
     QVERIFY2(secondRun.get(), qPrintable(error));
+    // One materials line an act, its split summing to it.
     QCOMPARE(stored(QStringLiteral("select string_agg(e.monthworkact_id || ':' || e.expensesum "
                                    "|| ':' || (select sum(w.sumvalue) from zolt.wareexpenselst w "
                                    "where w.expenselst_id = e.expenselst_id), ' ' order by "
                                    "e.monthworkact_id) from zolt.expenselst e where "
                                    "e.monthworkact_id in (951, 954)")),
-             QStringLiteral("951:113.75:113.75 954:113.75:113.75"));
+             lines);
+    QCOMPARE(actSum(951), QStringLiteral("113.75"));
 }
 
 QTEST_MAIN(TstWorksMonthAct)
